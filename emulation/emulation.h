@@ -1,0 +1,56 @@
+// The emulation interface: the table of the five emulations and the eight
+// operations of the one in use.  Nothing outside this subsystem knows which
+// emulation is active; callers go through these functions.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kEmulationCount = 5;
+
+#pragma pack(push, 1)
+struct EmulationNameTable {
+  int32_t count;
+  char names[kEmulationCount][10];
+};
+#pragma pack(pop)
+static_assert(sizeof(EmulationNameTable) == 54);
+
+extern const EmulationNameTable EmulationTable;
+
+struct EmulationOps {
+  int32_t (*Init)();
+  int32_t (*Done)();
+  int32_t (*Receive)(uint8_t raw, uint8_t ch);
+  void (*Setup)();
+  uint16_t (*Key)(uint16_t key);
+  void (*Bell)();
+  void (*Backspace)();
+  void (*Flush)();
+};
+
+// The operations installed now; all null until the first EmuSelect.
+extern EmulationOps gEmulationOps;
+
+// Installs emulation `number` (0 to 4) after ending the current one; any other
+// number installs nothing and restarts the current one.
+void EmuSelect(int number);
+// Ends the current emulation, advances Emulation (4 wraps to 0), copies the
+// new name into nameBuffer (at least 10 bytes) and selects it.
+void EmuNext(char* nameBuffer);
+// Shows text in the terminal area as if received, then flushes.
+void EmuFeedString(const char* text);
+
+// Calls through the table; each does nothing (and returns its neutral value)
+// while no emulation is installed.
+int32_t EmuInit();
+int32_t EmuDone();
+int32_t EmuReceive(uint8_t raw, uint8_t ch);
+void EmuSetup();
+uint16_t EmuKey(uint16_t key);
+void EmuBell();
+void EmuBackspace();
+void EmuFlush();
+
+// Registers the operations of one emulation number (the emulations register
+// themselves through this from emulation.cpp).
+EmulationOps TtyOps();

@@ -1,0 +1,2 @@
+// krterm: the terminal program's entry point.
+int main() { return 0; }

@@ -1,0 +1,56 @@
+// A posted/reset event with timed wait: the gates and the other event
+// semaphores of the program.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+class Event {
+ public:
+  explicit Event(bool posted = false) : posted_(posted) {}
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  void Post() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      posted_ = true;
+    }
+    cv_.notify_all();
+  }
+  void Reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    posted_ = false;
+  }
+  bool IsPosted() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return posted_;
+  }
+  // Waits until posted; timeoutMs < 0 waits without limit.  True when posted.
+  bool Wait(int timeoutMs = -1);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool posted_;
+};
+
+// A counting wake-up signal: Notify makes the next (or current) WaitFor return.
+// Unlike Event it resets itself when a waiter takes it.
+class Signal {
+ public:
+  void Notify() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_ = true;
+    }
+    cv_.notify_all();
+  }
+  // True when notified within the time; timeoutMs < 0 waits without limit.
+  bool WaitFor(int timeoutMs);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool pending_ = false;
+};

@@ -1,0 +1,27 @@
+// The host that presents the display and feeds the keyboard: the terminal
+// host on ncursesw, or the headless host (no terminal at all) for tests and
+// scripted runs.
+#pragma once
+
+enum class HostKind { Terminal, Headless };
+
+// Starts the host.  The terminal host needs a terminal on stdin/stdout and
+// returns false without one.  The headless host always starts.
+bool HostStart(HostKind kind);
+// Stops the host and, for the terminal host, restores the terminal exactly as
+// it was found.  Safe to call more than once, and from a signal-handling thread.
+void HostStop();
+HostKind HostCurrentKind();
+bool HostRunning();
+
+// Hands the terminal to a child program and takes it back (curses end and
+// restart); the display is presented again in full afterwards.
+void HostSuspend();
+void HostResume();
+
+// Terminal bell (nothing in the headless host) and window title.
+void HostBell();
+void HostSetTitle(const char* title);
+
+// Rows of the real terminal (the headless host reports 50).
+int HostTerminalRows();

@@ -1,0 +1,11 @@
+// Process signals.  SIGTERM and SIGHUP run the orderly shutdown; SIGINT runs
+// the break routine.  The handlers run on a dedicated thread (signals are
+// blocked in every other thread and taken with sigwait), so they may do
+// ordinary work.
+#pragma once
+
+// Blocks the handled signals in the calling thread; call first thing in
+// main, before any thread exists, so every thread inherits the mask.
+void SignalsBlock();
+// Starts the signal thread.  Either handler may be null.
+void SignalsStart(void (*onTerminate)(), void (*onInterrupt)());

@@ -1,0 +1,77 @@
+// The port driver: the only code that talks to the line, a serial port
+// (COM1 to COM8 through termios) or a Unix-domain socket (Port 9, PipeName).
+// It keeps the receive queue, writes with and without regard to a received
+// XOFF, sends modem strings in caret notation, reports the modem signals and
+// counts bytes for the rate display.
+#pragma once
+
+#include <cstdint>
+
+// Modem input signals as PortModemStatus reports them.
+constexpr uint8_t kSignalCts = 0x10;
+constexpr uint8_t kSignalDsr = 0x20;
+constexpr uint8_t kSignalRing = 0x40;
+constexpr uint8_t kSignalCarrier = 0x80;
+
+// Opening and closing.
+void PortOpen(int port, int32_t speed, int parity, int dataBits, int stopBits);
+void PortClose();
+int PortCurrent();                // 1..8 serial, 9 socket line, 0 none
+const char* PortDeviceName();     // "COM%d" or the socket path
+bool PortPipeMode();
+int PortSaveState(int port);      // 0 ok, 1 failure
+int PortRestoreState(int port);
+
+// Line control.
+void PortSetDcb();
+void PortSetXonXoff(int on);
+int PortXonXoff();
+int PortFifoOn();
+void PortNoFifo();
+void PortFifoOff();
+int PortCheckCts();
+void PortRaiseDtr();
+void PortDropDtr();
+void PortSendBreak();
+int PortHangUp();
+uint8_t PortModemStatus();
+int PortXoffReceived();
+void PortForceTransmit();
+void PortFlush();
+void PortFlushInput();
+void PortFlushOutput();
+
+// Reading.
+void PortPoll();
+int32_t PortAvailable();
+int32_t PortQueued();
+uint8_t PortReadByte();
+int PortReadBlock(uint8_t* buffer, int max);
+// Waits up to timeoutMs (-1 without limit) until the receive queue holds data
+// or PortWakeReaders is called; true when data is queued.
+bool PortWaitData(int timeoutMs);
+void PortWakeReaders();
+
+// Writing.
+void PortWrite(uint8_t byte);
+void PortWriteRaw(uint8_t byte);
+void PortWriteBlock(const uint8_t* buffer, int length);
+void PortSendTyped(uint8_t byte);
+void PortSendCr();
+void PortSendLf();
+void PortSendCrLf();
+void PortSendString(const char* text, int pacingMs);
+void PortSendLine(const char* text);
+
+// Counters.
+void PortResetCounters();
+int32_t PortRxRate(int32_t skip);
+int32_t PortTxRate(int32_t skip);
+uint32_t PortRxTotal();
+uint32_t PortTxTotal();
+
+// The port reader thread.
+void PortReaderStart();
+void PortReaderStop();     // ends the thread (shutdown, tests)
+void PortReaderSuspend();
+void PortReaderResume();

@@ -1,0 +1,2 @@
+// krhost: the bundled local host.
+int main() { return 0; }
