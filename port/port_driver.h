@@ -57,6 +57,8 @@ void PortWrite(uint8_t byte);
 void PortWriteRaw(uint8_t byte);
 void PortWriteBlock(const uint8_t* buffer, int length);
 void PortSendTyped(uint8_t byte);
+// Where typed bytes are shown with local echo (the emulation).
+void PortSetEchoHandler(void (*echo)(uint8_t raw, uint8_t ch));
 void PortSendCr();
 void PortSendLf();
 void PortSendCrLf();

@@ -1,0 +1,51 @@
+// The scroll-back list.
+#include "capture/scrollback.h"
+
+#include "capture/capture_output.h"
+#include "core/config.h"
+
+Scrollback gScrollback;
+
+namespace {
+
+void FreeAll() {
+  ScrollbackLine* line = gScrollback.oldest;
+  while (line) {
+    ScrollbackLine* next = line->next;
+    delete line;
+    line = next;
+  }
+  gScrollback.oldest = gScrollback.newest = nullptr;
+  gScrollback.count = 0;
+}
+
+}  // namespace
+
+void ScrollbackAdd(const char* text) {
+  std::string line(text);
+  std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+  if (line.find_first_not_of(' ') == std::string::npos) trimmed.clear();
+  CaptureOutputText(trimmed.c_str());
+  if (!gConfig.Options.ScrollBack) return;
+  auto* node = new ScrollbackLine{std::move(line), gScrollback.count + 1, nullptr, gScrollback.newest};
+  ++gScrollback.count;
+  if (gScrollback.newest)
+    gScrollback.newest->next = node;
+  else
+    gScrollback.oldest = node;
+  gScrollback.newest = node;
+}
+
+void ScrollbackClear() {
+  FreeAll();
+  gScrollback.inUse = true;
+}
+
+void ScrollbackReset() {
+  FreeAll();
+  gScrollback.inUse = true;
+}
+
+void ScrollbackStop() { gScrollback.inUse = false; }
+
+void ScrollbackStart() { ScrollbackReset(); }

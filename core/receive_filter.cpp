@@ -1,0 +1,90 @@
+// String watch and phone number detector.
+#include "core/receive_filter.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "core/session.h"
+#include "core/terminal.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+
+StringWatch gWatch;
+NumberDetector gNumberDetector;
+
+namespace {
+
+void (*gOffer)(const char*, const char*) = nullptr;
+bool (*gKnown)(const char*) = nullptr;
+bool (*gHalting)() = nullptr;
+
+bool SameLetter(uint8_t a, uint8_t b) { return std::toupper(a) == std::toupper(b); }
+
+}  // namespace
+
+void NumberDetectSetOffer(void (*offer)(const char*, const char*), bool (*known)(const char*)) {
+  gOffer = offer;
+  gKnown = known;
+}
+
+void WatchSetHaltQuery(bool (*halting)()) { gHalting = halting; }
+
+uint8_t WatchFeed(uint8_t x) {
+  for (int i = 0; i < gWatch.count; ++i) {
+    const char* s = gWatch.strings[i];
+    int& pos = gWatch.position[i];
+    if (s[pos] != '\0' && SameLetter(x, static_cast<uint8_t>(s[pos])))
+      ++pos;
+    else
+      pos = (s[0] != '\0' && SameLetter(x, static_cast<uint8_t>(s[0]))) ? 1 : 0;
+    if (s[pos] == '\0') {
+      gWatch.active = 0;
+      gWatch.found = i + 1;
+    }
+  }
+  return x;
+}
+
+int WatchWait(int timeoutSeconds) {
+  uint32_t start = ClockMs();
+  gWatch.found = 0;
+  for (int i = 0; i < kWatchMax; ++i) gWatch.position[i] = 0;
+  gWatch.active = 1;
+  RxGate.Post();
+  KeyGate.Post();
+  while (gWatch.found == 0) {
+    if (timeoutSeconds > 0 && ClockMs() - start >= static_cast<uint32_t>(timeoutSeconds) * 1000u) break;
+    if (gHalting && gHalting()) break;
+    if (ExitRequested) break;
+    if (KeyboardWaitAvailable(15)) ReadKeyAndAct();
+  }
+  gWatch.active = 0;
+  RxGate.Reset();
+  return gWatch.found ? gWatch.found - 1 : -1;
+}
+
+uint8_t NumberDetect(uint8_t x) {
+  NumberDetector& d = gNumberDetector;
+  d.line[d.position] = static_cast<char>(x);
+  int end = d.position;
+  d.position = (d.position + 1) % 80;
+  if (x != '\r' && x != '\n') return x;
+  std::string line(d.line, static_cast<size_t>(end));
+  d.position = 0;
+  if (line.size() < 4 || line.compare(0, 4, ":::>") != 0) return x;
+  size_t mark = line.rfind("<#>");
+  if (mark == std::string::npos || mark < 4) return x;
+  // The name runs from position 4 to the blank in front of "<#>".
+  std::string name = mark >= 5 ? line.substr(4, mark - 5) : std::string();
+  std::string number = line.substr(mark + 3);
+  if (gKnown && gKnown(number.c_str())) return x;
+  if (gOffer) gOffer(name.c_str(), number.c_str());
+  return x;
+}
+
+uint8_t ReceiveFilter(uint8_t x) {
+  if (gWatch.active) WatchFeed(x);
+  NumberDetect(x);
+  return x;
+}

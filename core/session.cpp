@@ -1,0 +1,124 @@
+// Terminal threads, gates, pause/resume, break handling and shutdown.
+#include "core/session.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "capture/scrollback.h"
+#include "core/config.h"
+#include "core/terminal.h"
+#include "emulation/emulation.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "port/port_driver.h"
+#include "screen/console.h"
+#include "screen/virtual_screen.h"
+
+Event RxGate{true};
+Event StatusGate{true};
+Event KeyGate{true};
+std::atomic<bool> ExitRequested{false};
+
+namespace {
+
+std::thread gDisplayThread, gCommandThread, gScreenThread;
+bool (*gScriptRunning)() = nullptr;
+void (*gScriptHalt)() = nullptr;
+std::once_flag gExitOnce;
+
+// Copies the changed part of the virtual screen to the display whenever the
+// writers leave something, and collects bursts into fewer writes.
+void ScreenThreadMain() {
+  while (!ExitRequested) {
+    gVsChanged.WaitFor(1000);
+    if (ExitRequested) break;
+    RxGate.Wait(5);
+    VsFlush();
+    SleepMs(2);
+  }
+}
+
+}  // namespace
+
+void SessionSetScriptHalt(bool (*running)(), void (*halt)()) {
+  gScriptRunning = running;
+  gScriptHalt = halt;
+}
+
+void TerminalPause() {
+  RxGate.Reset();
+  StatusGate.Reset();
+  KeyGate.Reset();
+  while (VsPending()) {
+    VsFlush();
+    SleepMs(10);
+  }
+}
+
+void TerminalResume() {
+  RxGate.Post();
+  StatusGate.Post();
+  KeyGate.Post();
+}
+
+void SessionStartThreads() {
+  ExitRequested = false;
+  RxGate.Post();
+  StatusGate.Post();
+  KeyGate.Post();
+  gDisplayThread = std::thread(DisplayThreadMain);
+  gCommandThread = std::thread(CommandThreadMain);
+  gScreenThread = std::thread(ScreenThreadMain);
+}
+
+void SessionStopThreads() {
+  ExitRequested = true;
+  RxGate.Post();
+  StatusGate.Post();
+  KeyGate.Post();
+  KeyboardWakeAll();
+  PortWakeReaders();
+  gVsChanged.Notify();
+  for (std::thread* t : {&gDisplayThread, &gCommandThread, &gScreenThread}) {
+    if (!t->joinable()) continue;
+    if (t->get_id() == std::this_thread::get_id())
+      t->detach();
+    else
+      t->join();
+  }
+}
+
+void OnBreakSignal() {
+  if (gScriptRunning && gScriptRunning()) {
+    if (gScriptHalt) gScriptHalt();
+    return;
+  }
+  PortWrite(0x03);
+}
+
+void SessionCloseDown() {
+  ConWindow(1, 1, 80, 25);
+  ConGotoXY(1, 25);
+  ConClearToEol();
+  PortClose();
+  ScrollbackStop();
+}
+
+void ExitProgram() {
+  // A second caller (a signal during the exit) waits for the first to finish.
+  std::call_once(gExitOnce, [] {
+    ConSetLines25();
+    EmuDone();
+    ConfigSave();
+    CursorSolid();
+    HostStop();
+    std::fputs("\n\rThank you for using Kestrune Communications\n\r\n\r", stdout);
+    std::fflush(stdout);
+    _exit(0);
+  });
+  for (;;) pause();
+}

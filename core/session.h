@@ -1,0 +1,36 @@
+// The terminal threads, their gates, pause and resume, the break routine and
+// the orderly shutdown.
+#pragma once
+
+#include <atomic>
+
+#include "platform/event.h"
+
+// Gates, created posted: received data may be shown / the status line may be
+// redrawn / keys may be read and acted on.
+extern Event RxGate;
+extern Event StatusGate;
+extern Event KeyGate;
+
+// Set to end the terminal threads (shutdown, tests).
+extern std::atomic<bool> ExitRequested;
+
+// Parks the display, status and command threads at their gates and returns
+// once the virtual screen is flushed.
+void TerminalPause();
+void TerminalResume();
+
+// Creates the terminal threads (display, command, screen).
+void SessionStartThreads();
+// Ends them and waits for them (tests; the program's exit ends the process).
+void SessionStopThreads();
+
+// Ctrl-C / Ctrl-Break: halts a running script, else sends 0x03 to the line.
+void OnBreakSignal();
+// The orderly shutdown; does not return.  Exit code 0.
+[[noreturn]] void ExitProgram();
+// The close-down before ExitProgram: whole screen window, bottom row cleared,
+// port closed with its own settings back, scroll-back closed.
+void SessionCloseDown();
+// Tells the shutdown what the running script hook is (none until scripts exist).
+void SessionSetScriptHalt(bool (*running)(), void (*halt)());

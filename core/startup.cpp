@@ -1,0 +1,152 @@
+// The start-up sequence: host, configuration, screen, emulation, port,
+// terminal start-up screen and the terminal threads.
+#include "core/startup.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/config.h"
+#include "core/session.h"
+#include "core/terminal.h"
+#include "emulation/emulation.h"
+#include "keys/translate_tables.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/event.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/signals.h"
+#include "port/port_driver.h"
+#include "screen/console.h"
+#include "screen/screen_image.h"
+#include "screen/virtual_screen.h"
+#include "screen/windows.h"
+
+namespace {
+
+void OnTerminate() {
+  SessionCloseDown();
+  ExitProgram();
+}
+
+void EchoToEmulation(uint8_t raw, uint8_t ch) { EmuReceive(raw, ch); }
+
+int32_t ReceiveBacklog() { return PortQueued(); }
+
+}  // namespace
+
+void StartupParseArguments(int argc, char** argv) {
+  if (argc == 2 && strcasecmp(argv[1], "NOFIFO") == 0) PortNoFifo();
+  if (argc >= 2 && strncasecmp(argv[1], "/S", 2) == 0) gTerminal.startupScript = std::string(argv[1] + 2).substr(0, 80);
+}
+
+bool StartupLoadConfig() {
+  bool created = false;
+  if (!ConfigExists()) {
+    ConfigSetCreationDefaults(0, 25);
+    FILE* probe = std::fopen(ConfigPath(), "w+b");
+    if (!probe) {
+      ConPrint("Sorry: error while opening config file\n\r");
+      HostStop();
+      std::fprintf(stderr, "krterm: cannot create KR.CFG: %s\n", std::strerror(errno));
+      _exit(1);
+    }
+    std::fclose(probe);
+    ConfigSave();
+    created = true;
+  }
+  if (ConfigLoad() != 0) {
+    int err = errno;
+    ConfigSetCreationDefaults(0, 25);
+    ConPrint("Cannot read %s (%s): using the built-in settings\n\r", ConfigPath(), std::strerror(err));
+    SleepMs(1500);
+  }
+  return created;
+}
+
+void StartupDrawCurtain() {
+  CursorHidden();
+  ConWindow(1, 1, 80, gConsole.screenRows);
+  ConSetAttribute(0x07);
+  ConSetBackground(0);
+  ConClearWindow();
+  // A column of line characters in the middle grows to the full width.
+  uint8_t strip[10 * 2];
+  for (int r = 0; r < 10; ++r) {
+    strip[2 * r] = 0xC4;
+    strip[2 * r + 1] = 0x07;
+  }
+  ConWriteRect(40, 5, 40, 14, strip);
+  for (int i = 40; i <= 79; ++i) {
+    ConReadRect(40, 5, 40, 14, strip);
+    ConWriteRect(80 - i, 5, 80 - i, 14, strip);
+    ConWriteRect(i + 1 > 80 ? 80 : i + 1, 5, i + 1 > 80 ? 80 : i + 1, 14, strip);
+    SleepMs(6);
+  }
+  ScreenImageDraw(kLogoImage, kLogoImageLength);
+}
+
+void KrtermMain(int argc, char** argv, const StartupOptions& options) {
+  SignalsBlock();
+  StartupParseArguments(argc, argv);
+  KeyboardSetBreakHandler(OnBreakSignal);
+  SignalsStart(OnTerminate, OnBreakSignal);
+
+  bool terminal = !options.headless && isatty(0) && isatty(1);
+  if (!HostStart(terminal ? HostKind::Terminal : HostKind::Headless)) HostStart(HostKind::Headless);
+
+  ConSetLines25();
+  CursorTerminal();
+  ConWindow(1, 1, 80, 25);
+  ConSetAttribute(0x07);
+  ConClearWindow();
+  ConPrint("%s %s\n\r", kProductName, kVersion);
+
+  bool created = StartupLoadConfig();
+  if (created) {
+    ConPrint("No configuration file was found: KR.CFG has been created with the standard settings\n\r"
+             "(COM1, 2400 bps, colours \"Cool Cyan\").\n\r");
+    PopupWait(6);
+  }
+
+  Config& cfg = gConfig;
+  if (cfg.Display.ScreenRows != 25 && cfg.Display.ScreenRows != 43 && cfg.Display.ScreenRows != 50)
+    cfg.Display.ScreenRows = 25;
+  ConSetScreenRows(cfg.Display.ScreenRows);
+  if (cfg.Display.ScreenRows > 25) {
+    ConSetLines50();
+    ConSetScreenRows(cfg.Display.ScreenRows);
+    DisplaySetRows(cfg.Display.ScreenRows);
+  }
+  int termRows = cfg.Display.ScreenRows - (cfg.Display.StatusLine ? 1 : 0);
+  ConWindow(1, 1, 80, termRows);
+
+  VsSetBacklogSource(ReceiveBacklog);
+  VsInit(termRows);
+  EmuSelect(cfg.Options.Emulation);
+  XlateSetIdentity();
+
+  StartupDrawCurtain();
+  StatusMessage("\xB1                             Kestrune Communications                          \xB1",
+                cfg.Display.StatusLineRow);
+  SleepMs(700);
+
+  ConWindow(1, 1, 80, termRows);
+  ConSetBackground(cfg.Colors.TerminalBg);
+  ConClearWindow();
+  CursorTerminal();
+
+  PortSetEchoHandler(EchoToEmulation);
+  PortReaderStart();
+  TerminalStart();
+  SessionStartThreads();
+
+  // The main thread stays for the life of the program.
+  Event forever;
+  for (;;) forever.Wait(-1);
+}

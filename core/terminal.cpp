@@ -1,0 +1,215 @@
+// The terminal start-up screen, the display thread and the key path.
+#include "core/terminal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "capture/line_builder.h"
+#include "capture/scrollback.h"
+#include "core/config.h"
+#include "core/receive_filter.h"
+#include "core/session.h"
+#include "emulation/emulation.h"
+#include "keys/translate_tables.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "port/port_driver.h"
+#include "screen/console.h"
+#include "screen/virtual_screen.h"
+#include "screen/windows.h"
+
+const char* const kVersion = "2.2/THREAD";
+const char* const kProductName = "Kestrune Communications";
+
+TerminalState gTerminal;
+
+namespace {
+
+constexpr int kDisplayBatch = 25;
+void (*gScriptRunner)(const char*, const char*) = nullptr;
+
+void RunScript(const std::string& name) {
+  if (gScriptRunner && !name.empty()) gScriptRunner(name.c_str(), "");
+}
+
+// Reads keys until Y or N; echoes the answer.
+bool AskYesNo() {
+  for (;;) {
+    int c = std::toupper(GetKey(0) & 0xFF);
+    if (c == 'Y') {
+      ConPrint("Yes\n\r");
+      return true;
+    }
+    if (c == 'N') {
+      ConPrint("No\n\r");
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+void TerminalSetScriptRunner(void (*run)(const char*, const char*)) { gScriptRunner = run; }
+
+void TerminalMessage(const char* text) {
+  uint8_t saved = VsGetAttribute();
+  VsSetForeground(gConfig.Colors.MessageFg);
+  VsSetBackground(gConfig.Colors.TerminalBg);
+  EmuFeedString(text);
+  VsSetAttribute(saved);
+}
+
+void ModemInitialise() {
+  SleepMs(0);
+  SleepMs(500);
+  for (int i = 0; i < 3; ++i) PortSendCr();
+  SleepMs(500);
+  PortSendString(gConfig.Modem.ModemInit, 10);
+  SleepMs(500);
+  PortSendCr();
+}
+
+void TerminalStart() {
+  Config& cfg = gConfig;
+  int16_t lineFeeds = cfg.Options.LineFeeds;
+  cfg.Options.LineFeeds = 0;
+  if (cfg.Options.ScrollBack) ScrollbackStart();
+
+  int rows = cfg.Display.ScreenRows - cfg.Display.StatusLine;
+  ConWindow(1, 1, 80, rows);
+  ConSetBackground(cfg.Colors.TerminalBg);
+  ConClearWindow();
+  VsSetForeground(cfg.Colors.TerminalFg);
+  VsSetBackground(cfg.Colors.TerminalBg);
+  VsClear();
+  VsFlush();
+
+  // The banner at the right of the first row.
+  ConSetColor(cfg.Colors.MenuHighlightFg);
+  ConSetBackground(cfg.Colors.MenuHighlightBg);
+  int row = ConWhereY();
+  ConGotoXY(43, row);
+  ConPrint("%37s", "");
+  ConGotoXY(43, row);
+  ConPrint("\xDD %s %s", kProductName, kVersion);
+
+  ConSetColor(cfg.Colors.TerminalFg);
+  ConSetBackground(cfg.Colors.TerminalBg);
+  VsGotoXY(1, 1);
+  TerminalMessage("TERMINAL MODE\n\r\n\r");
+  TerminalMessage("Initializing communications port\n\r");
+
+  SleepMs(250);
+  PortOpen(cfg.Line.Port, cfg.Line.Speed, cfg.Line.Parity, cfg.Line.DataBits, cfg.Line.StopBits);
+  SleepMs(250);
+  if (PortFifoOn() == 1) TerminalMessage("Enabling 16550A FIFO buffering\n\r");
+  PortSetXonXoff(cfg.Options.XonXoff);
+  if (cfg.Line.RtsCts && PortCheckCts() == 0) TerminalMessage("CTS not raised: disabling RTS/CTS flow control\n\r");
+
+  bool sendInit = true;
+  if (gTerminal.startupScript.empty() && cfg.Line.Port != 9 && PortCurrent() != 0 &&
+      (PortModemStatus() & kSignalCarrier)) {
+    int column = VsWhereX(), atRow = gVirtualScreen.row;
+    ConWindow(1, 1, 80, rows);
+    ConGotoXY(std::min(column, 80), atRow);
+    ConPrint("You are now ONLINE\n\rSend initialization string? ");
+    sendInit = AskYesNo();
+    SleepMs(250);
+    // Erase the two lines of the question.
+    ConGotoXY(1, atRow);
+    ConClearToEol();
+    if (atRow + 1 <= rows) {
+      ConGotoXY(1, atRow + 1);
+      ConClearToEol();
+    }
+  }
+  if (sendInit && cfg.Line.Port != 9 && cfg.Modem.ModemInit[0] != '\0') {
+    TerminalMessage("Initializing the modem");
+    ModemInitialise();
+    TerminalMessage("\n\r");
+  }
+  TerminalMessage("\n\r");
+  ConSetColor(cfg.Colors.TerminalFg);
+  cfg.Options.LineFeeds = lineFeeds;
+  EmuSelect(cfg.Options.Emulation);
+}
+
+uint16_t ReadKeyAndAct() {
+  uint16_t code = 0;
+  for (;;) {
+    KeyGate.Wait();
+    if (ExitRequested) return 0;
+    if (KeyboardWaitAvailable(1000)) {
+      KeyGate.Wait();
+      if (ExitRequested) return 0;
+      if (KeyboardRead(&code, 0)) break;
+    }
+  }
+  // The enhanced keyboard's separate cursor block gives the same codes.
+  if ((code >> 8) != 0 && (code & 0xFF) == 0xE0) code &= 0xFF00;
+
+  code = EmuKey(code);
+  if (code == 0) return 0;
+  Config& cfg = gConfig;
+  if (cfg.Options.BsIsDel && code == 0x0E08) {
+    PortWrite(0x7F);
+    return 0;
+  }
+  if (code == 0x0300) {
+    PortWrite(0x00);
+    return 0;
+  }
+  if (PortXonXoff() && PortXoffReceived()) {
+    if (code == 0x011B) PortForceTransmit();
+    if (PortXonXoff() && PortXoffReceived()) return code;
+  }
+  // Doorway mode sends keys without a character as NUL and the scan code.
+  if (cfg.Options.Doorway && (code & 0xFF) == 0) {
+    PortWrite(0x00);
+    PortWrite(static_cast<uint8_t>(code >> 8));
+    return 0;
+  }
+  uint8_t c = static_cast<uint8_t>(code & 0xFF);
+  uint16_t o = OutXlate[c];
+  if (o == 0) return code;
+  if (o == 0x0A && cfg.Options.Echo) LbEndLine();
+  PortSendTyped(static_cast<uint8_t>(o));
+  return code;
+}
+
+void DisplayThreadMain() {
+  uint8_t buffer[kDisplayBatch];
+  while (!ExitRequested) {
+    RxGate.Wait();
+    if (ExitRequested) break;
+    int n = PortReadBlock(buffer, kDisplayBatch);
+    if (n == 0) {
+      // Sleep until the port reader queues data instead of polling.
+      PortWaitData(1000);
+      continue;
+    }
+    for (int i = 0; i < n; ++i) {
+      uint8_t b = buffer[i];
+      uint8_t t = ReceiveFilter(static_cast<uint8_t>(InXlate[b] & 0xFF));
+      EmuReceive(b, t);
+      if (t == 0x0D && gConfig.Options.LineFeeds) {
+        uint8_t t2 = ReceiveFilter(static_cast<uint8_t>(InXlate[0x0A] & 0xFF));
+        EmuReceive(0x0A, t2);
+      }
+    }
+  }
+}
+
+void CommandThreadMain() {
+  if (!gTerminal.startupScript.empty()) {
+    TerminalPause();
+    RunScript(gTerminal.startupScript);
+    TerminalResume();
+  }
+  while (!ExitRequested) {
+    KeyGate.Wait();
+    if (ExitRequested) break;
+    ReadKeyAndAct();
+  }
+}

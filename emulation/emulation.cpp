@@ -1,0 +1,62 @@
+// The emulation table, selection and the calls through the installed operations.
+#include "emulation/emulation.h"
+
+#include <cstring>
+
+#include "core/config.h"
+
+const EmulationNameTable EmulationTable = {kEmulationCount, {"TTY", "ANSI", "OS2You", "VT-102", "0+ Avatar"}};
+
+EmulationOps gEmulationOps{};
+
+namespace {
+
+// The operations of each emulation number.  Emulations not built yet stand
+// in with TTY's operations so that a configured number still shows text.
+EmulationOps OpsFor(int number) {
+  switch (number) {
+    default:
+      return TtyOps();
+  }
+}
+
+}  // namespace
+
+void EmuSelect(int number) {
+  if (gEmulationOps.Done) gEmulationOps.Done();
+  if (number >= 0 && number < kEmulationCount) gEmulationOps = OpsFor(number);
+  if (gEmulationOps.Init) gEmulationOps.Init();
+}
+
+void EmuNext(char* nameBuffer) {
+  if (gEmulationOps.Done) gEmulationOps.Done();
+  int next = gConfig.Options.Emulation + 1;
+  if (next >= EmulationTable.count) next = 0;
+  gConfig.Options.Emulation = static_cast<int16_t>(next);
+  std::memcpy(nameBuffer, EmulationTable.names[next], 10);
+  // The selection ends the current emulation once more before starting the
+  // new one; ending twice is harmless for every emulation.
+  EmuSelect(next);
+}
+
+void EmuFeedString(const char* text) {
+  for (const char* p = text; *p; ++p) EmuReceive(static_cast<uint8_t>(*p), static_cast<uint8_t>(*p));
+  EmuFlush();
+}
+
+int32_t EmuInit() { return gEmulationOps.Init ? gEmulationOps.Init() : 0; }
+int32_t EmuDone() { return gEmulationOps.Done ? gEmulationOps.Done() : 0; }
+int32_t EmuReceive(uint8_t raw, uint8_t ch) { return gEmulationOps.Receive ? gEmulationOps.Receive(raw, ch) : 0; }
+void EmuSetup() {
+  if (gEmulationOps.Setup) gEmulationOps.Setup();
+}
+uint16_t EmuKey(uint16_t key) { return gEmulationOps.Key ? gEmulationOps.Key(key) : key; }
+void EmuBell() {
+  if (gEmulationOps.Bell) gEmulationOps.Bell();
+}
+void EmuBackspace() {
+  if (gEmulationOps.Backspace) gEmulationOps.Backspace();
+}
+void EmuFlush() {
+  if (gEmulationOps.Flush) gEmulationOps.Flush();
+}

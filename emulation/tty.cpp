@@ -1,0 +1,100 @@
+// TTY: the plain emulation.  Control bytes BEL, BS, TAB, LF and FF act;
+// every other byte is shown as its glyph.
+#include "emulation/emulation.h"
+#include "capture/line_builder.h"
+#include "platform/clock.h"
+#include "screen/virtual_screen.h"
+#include "screen/windows.h"
+
+namespace {
+
+int32_t TtyInit() {
+  VsSetAutoWrap(1);
+  LbSetWrap(1);
+  return 0;
+}
+
+int32_t TtyDone() { return 0; }
+
+// The next tab stop right of the column: 9, 17, ... 81; 0 when none.
+int NextTabStop(int column) {
+  for (int stop = 9; stop <= 81; stop += 8)
+    if (stop > column) return stop;
+  return 0;
+}
+
+void PutByte(uint8_t ch) {
+  VsPutBytes(&ch, 1);
+  LbPutChar(ch);
+}
+
+int32_t TtyReceive(uint8_t, uint8_t ch) {
+  switch (ch) {
+    case 0:
+      break;
+    case 7:
+      EmuBell();
+      break;
+    case 8:
+      EmuBackspace();
+      break;
+    case 9: {
+      int stop = NextTabStop(VsWhereX());
+      if (stop == 0) {
+        PutByte(ch);
+      } else {
+        VsGotoXY(stop, VsWhereY());
+        LbSetColumn(stop - 1);
+      }
+      break;
+    }
+    case 10:
+      LbEndLine();
+      VsPutBytes(&ch, 1);
+      break;
+    case 12:
+      LbEndLine();
+      VsClear();
+      break;
+    case 13:
+      // The line builder follows the cursor back to the line start instead of
+      // keeping the CR in the text, so captured lines hold what the screen shows.
+      VsPutBytes(&ch, 1);
+      LbCarriageReturn();
+      break;
+    default:
+      PutByte(ch);
+      break;
+  }
+  return 1;
+}
+
+void TtySetup() {
+  PopupOpen("Setup", 1, 25);
+  ConPrint(" No setup parameters");
+  PopupWait(1);
+  PopupClose();
+}
+
+uint16_t TtyKey(uint16_t key) { return key; }
+
+void TtyBell() {
+  Beep(1000);
+  SleepMs(20);
+}
+
+void TtyBackspace() {
+  int column = VsWhereX(), row = VsWhereY();
+  VsGotoXY(column - 1, row);
+  uint8_t space = ' ';
+  VsPutBytes(&space, 1);
+  VsGotoXY(VsWhereX() - 1, row);
+}
+
+void TtyFlush() { VsFlush(); }
+
+}  // namespace
+
+EmulationOps TtyOps() {
+  return {TtyInit, TtyDone, TtyReceive, TtySetup, TtyKey, TtyBell, TtyBackspace, TtyFlush};
+}

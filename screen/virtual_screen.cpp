@@ -1,0 +1,323 @@
+// Virtual screen operations, the writer/flusher exclusion and the flush.
+#include "screen/virtual_screen.h"
+
+#include <algorithm>
+#include <chrono>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "platform/display.h"
+
+VirtualScreen gVirtualScreen;
+Signal gVsChanged;
+
+namespace {
+
+constexpr int kRowBytes = 160;
+constexpr int32_t kScrollFlushBacklog = 2048;
+
+std::atomic<int32_t (*)()> gBacklogSource{nullptr};
+
+// Writer/flusher exclusion: writers hold bufferMutex for one change at a
+// time; a flush holds flushMutex for its whole run and takes bufferMutex
+// while it copies.  A second flusher finds flushMutex taken and returns at
+// once, so flushes never queue and a writer waits for at most one copy.
+std::mutex gBufferMutex;
+std::timed_mutex gFlushMutex;
+
+VirtualScreen& vs = gVirtualScreen;
+
+void MarkDirty(int32_t first, int32_t last) {
+  bool was = vs.dirtyFirst == -1;
+  if (vs.dirtyFirst == -1 || first < vs.dirtyFirst) vs.dirtyFirst = first;
+  if (vs.dirtyLast == -1 || last > vs.dirtyLast) vs.dirtyLast = last;
+  if (was) gVsChanged.Notify();
+}
+
+void MarkRows(int32_t top, int32_t bottom) { MarkDirty((top - 1) * kRowBytes, bottom * kRowBytes - 1); }
+
+void BlankRow(int32_t row) {
+  uint8_t* p = vs.cells + (row - 1) * kRowBytes;
+  for (int c = 0; c < 80; ++c) {
+    p[2 * c] = ' ';
+    p[2 * c + 1] = vs.attribute;
+  }
+}
+
+bool RowsValid(int32_t top, int32_t bottom) { return vs.cells && top >= 1 && bottom <= vs.rows && top <= bottom; }
+
+void ScrollUpLocked(int32_t top, int32_t bottom, int32_t count) {
+  if (!RowsValid(top, bottom)) return;
+  count = std::min(count, bottom - top + 1);
+  if (count <= 0) return;
+  int32_t keep = bottom - top + 1 - count;
+  if (keep > 0)
+    std::memmove(vs.cells + (top - 1) * kRowBytes, vs.cells + (top - 1 + count) * kRowBytes,
+                 static_cast<size_t>(keep) * kRowBytes);
+  for (int32_t r = bottom - count + 1; r <= bottom; ++r) BlankRow(r);
+  MarkRows(top, bottom);
+}
+
+void ScrollDownLocked(int32_t top, int32_t bottom, int32_t count) {
+  if (!RowsValid(top, bottom)) return;
+  count = std::min(count, bottom - top + 1);
+  if (count <= 0) return;
+  int32_t keep = bottom - top + 1 - count;
+  if (keep > 0)
+    std::memmove(vs.cells + (top - 1 + count) * kRowBytes, vs.cells + (top - 1) * kRowBytes,
+                 static_cast<size_t>(keep) * kRowBytes);
+  for (int32_t r = top; r < top + count; ++r) BlankRow(r);
+  MarkRows(top, bottom);
+}
+
+// The line-feed check after the row was increased; true when it scrolled.
+bool LineFeedCheck() {
+  if (vs.originMode) {
+    if (vs.row > vs.regionBottom) {
+      ScrollUpLocked(vs.regionTop, vs.regionBottom, 1);
+      vs.row = vs.regionBottom;
+      return true;
+    }
+    return false;
+  }
+  if (vs.row == vs.regionBottom + 1) {
+    ScrollUpLocked(vs.regionTop, vs.regionBottom, 1);
+    vs.row = vs.regionBottom;
+    return true;
+  }
+  if (vs.row > vs.rows) vs.row = vs.rows;
+  return false;
+}
+
+void ClearLocked() {
+  if (!vs.cells) return;
+  for (int32_t r = 1; r <= vs.rows; ++r) BlankRow(r);
+  vs.column = 1;
+  vs.row = 1;
+  MarkDirty(0, vs.size - 1);
+}
+
+int32_t Backlog() {
+  auto fn = gBacklogSource.load();
+  return fn ? fn() : 0;
+}
+
+void CursorMoved() { gVsChanged.Notify(); }
+
+}  // namespace
+
+void VsSetBacklogSource(int32_t (*backlog)()) { gBacklogSource.store(backlog); }
+
+void VsLock() { gBufferMutex.lock(); }
+
+void VsUnlock() { gBufferMutex.unlock(); }
+
+void VsInit(int rows) {
+  rows = std::clamp(rows, 1, 50);
+  if (!vs.initialised) {
+    vs.originMode = 1;
+    vs.autoWrap = 1;
+    vs.initialised = true;
+  }
+  VsLock();
+  if (!vs.cells) {
+    vs.cells = new uint8_t[static_cast<size_t>(rows) * kRowBytes];
+    vs.size = rows * kRowBytes;
+    vs.rows = rows;
+  }
+  vs.rows = std::min(rows, vs.size / kRowBytes);
+  vs.attribute = 7;
+  vs.regionTop = 1;
+  vs.regionBottom = vs.rows;
+  vs.shownColumn = vs.shownRow = -1;
+  ClearLocked();
+  VsUnlock();
+  while (VsPending()) VsFlush();
+}
+
+void VsRelease() {
+  VsLock();
+  delete[] vs.cells;
+  vs.cells = nullptr;
+  vs.size = 0;
+  vs.rows = 0;
+  vs.dirtyFirst = vs.dirtyLast = -1;
+  VsUnlock();
+}
+
+void VsClear() {
+  VsLock();
+  ClearLocked();
+  VsUnlock();
+}
+
+void VsGotoXY(int32_t column, int32_t row) {
+  VsLock();
+  if (column < 1) column = 1;
+  if (row < 1) row = 1;
+  if (row > vs.rows) row = vs.rows;
+  if (column > 80) column = 80;
+  if (vs.originMode) {
+    row = row + vs.regionTop - 1;
+    if (row > vs.regionBottom) row = vs.regionBottom;
+  }
+  vs.column = column;
+  vs.row = row;
+  VsUnlock();
+  CursorMoved();
+}
+
+int32_t VsWhereX() { return vs.column; }
+
+int32_t VsWhereY() { return vs.originMode ? vs.row - vs.regionTop + 1 : vs.row; }
+
+void VsPutBytes(const uint8_t* bytes, int length) {
+  bool scrolled = false;
+  for (int i = 0; i < length; ++i) {
+    uint8_t b = bytes[i];
+    VsLock();
+    if (!vs.cells) {
+      VsUnlock();
+      return;
+    }
+    if (b == 8) {
+      if (vs.column > 1) --vs.column;
+    } else if (b == 10) {
+      ++vs.row;
+      scrolled = LineFeedCheck();
+    } else if (b == 13) {
+      vs.column = 1;
+    } else {
+      if (vs.column > 80) {
+        if (vs.autoWrap) {
+          vs.column = 1;
+          ++vs.row;
+          scrolled = LineFeedCheck();
+        } else {
+          vs.column = 80;
+        }
+      }
+      int32_t offset = (vs.row - 1) * kRowBytes + (vs.column - 1) * 2;
+      vs.cells[offset] = b;
+      vs.cells[offset + 1] = vs.attribute;
+      MarkDirty(offset, offset + 1);
+      ++vs.column;
+    }
+    VsUnlock();
+    if (b < 32) CursorMoved();
+    // Under light load every scroll is shown at once; under heavy load
+    // the screen thread collects several scrolls into one write.
+    if (scrolled && b != 10 && b != 8 && b != 13) {
+      if (Backlog() < kScrollFlushBacklog)
+        while (VsPending()) VsFlush();
+      scrolled = false;
+    }
+  }
+}
+
+void VsPutString(const char* text) { VsPutBytes(reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text))); }
+
+void VsSetForeground(int colour) {
+  vs.attribute = static_cast<uint8_t>((vs.attribute & 0x70) | (colour & 0x0F) | ((colour & 0x10) << 3));
+}
+
+void VsSetBackground(int colour) {
+  vs.attribute = static_cast<uint8_t>((vs.attribute & 0x8F) | ((colour << 4) & 0x70));
+}
+
+void VsSetAttribute(uint8_t attribute) { vs.attribute = attribute; }
+
+uint8_t VsGetAttribute() { return vs.attribute; }
+
+void VsSetAutoWrap(int on) { vs.autoWrap = on; }
+
+void VsSetRegion(int32_t top, int32_t bottom, int32_t origin) {
+  VsLock();
+  vs.regionTop = top;
+  vs.regionBottom = bottom;
+  vs.originMode = origin;
+  VsUnlock();
+}
+
+void VsScrollUp(int32_t top, int32_t bottom, int32_t count) {
+  VsLock();
+  ScrollUpLocked(top, bottom, count);
+  VsUnlock();
+}
+
+void VsScrollDown(int32_t top, int32_t bottom, int32_t count) {
+  VsLock();
+  ScrollDownLocked(top, bottom, count);
+  VsUnlock();
+}
+
+void VsDeleteLines(int32_t count) {
+  VsLock();
+  if (vs.row >= vs.regionTop && vs.row <= vs.regionBottom) ScrollUpLocked(vs.row, vs.regionBottom, count);
+  VsUnlock();
+}
+
+void VsInsertLines(int32_t count) {
+  VsLock();
+  if (vs.row >= vs.regionTop && vs.row <= vs.regionBottom) ScrollDownLocked(vs.row, vs.regionBottom, count);
+  VsUnlock();
+}
+
+void VsDeleteChars(int32_t count) {
+  VsLock();
+  if (vs.cells && vs.column <= 80) {
+    uint8_t* row = vs.cells + (vs.row - 1) * kRowBytes;
+    int32_t start = vs.column - 1;
+    count = std::min(count, 80 - start);
+    if (count > 0) {
+      std::memmove(row + start * 2, row + (start + count) * 2, static_cast<size_t>(80 - start - count) * 2);
+      for (int c = 80 - count; c < 80; ++c) {
+        row[2 * c] = ' ';
+        row[2 * c + 1] = vs.attribute;
+      }
+      MarkRows(vs.row, vs.row);
+    }
+  }
+  VsUnlock();
+}
+
+void VsInsertChars(int32_t count) {
+  VsLock();
+  if (vs.cells && vs.column <= 80) {
+    uint8_t* row = vs.cells + (vs.row - 1) * kRowBytes;
+    int32_t start = vs.column - 1;
+    count = std::min(count, 80 - start);
+    if (count > 0) {
+      std::memmove(row + (start + count) * 2, row + start * 2, static_cast<size_t>(80 - start - count) * 2);
+      for (int c = start; c < start + count; ++c) {
+        row[2 * c] = ' ';
+        row[2 * c + 1] = vs.attribute;
+      }
+      MarkRows(vs.row, vs.row);
+    }
+  }
+  VsUnlock();
+}
+
+void VsFlush() {
+  std::unique_lock<std::timed_mutex> flushing(gFlushMutex, std::chrono::milliseconds(1));
+  if (!flushing.owns_lock()) return;
+  std::lock_guard<std::mutex> buffer(gBufferMutex);
+  if (vs.column != vs.shownColumn || vs.row != vs.shownRow) {
+    DisplaySetCursor(vs.row - 1, std::min(vs.column, 80) - 1);
+    vs.shownColumn = vs.column;
+    vs.shownRow = vs.row;
+  }
+  if (vs.dirtyFirst != -1 && vs.cells) {
+    int32_t startRow = vs.dirtyFirst / kRowBytes;
+    int32_t startColumn = (vs.dirtyFirst % kRowBytes) / 2;
+    int32_t firstCell = vs.dirtyFirst / 2;
+    int32_t lastCell = vs.dirtyLast / 2;
+    DisplayWriteCells(startRow, startColumn, vs.cells + firstCell * 2, lastCell - firstCell + 1);
+  }
+  __atomic_store_n(&vs.dirtyFirst, -1, __ATOMIC_RELEASE);
+  vs.dirtyLast = -1;
+}
+
+bool VsPending() { return __atomic_load_n(&vs.dirtyFirst, __ATOMIC_ACQUIRE) != -1; }
