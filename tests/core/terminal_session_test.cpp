@@ -1,0 +1,138 @@
+// The whole receive and key paths with the real terminal threads, over a
+// socket line to a test peer, on the headless host.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "capture/line_builder.h"
+#include "core/config.h"
+#include "core/session.h"
+#include "core/terminal.h"
+#include "emulation/emulation.h"
+#include "keys/translate_tables.h"
+#include "platform/display.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "port/port_driver.h"
+#include "screen/console.h"
+#include "screen/virtual_screen.h"
+#include "support/socket_peer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+void Echo(uint8_t raw, uint8_t ch) { EmuReceive(raw, ch); }
+
+class TerminalSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    peer_ = std::make_unique<SocketPeer>(dir_.File("line.sock"));
+    ConfigSetCreationDefaults(0, 25);
+    gConfig.Line.Port = 9;
+    std::strcpy(gConfig.Line.PipeName, peer_->path().c_str());
+    gConfig.Options.Emulation = 0;
+    ASSERT_TRUE(HostStart(HostKind::Headless));
+    DisplaySetRows(25);
+    KeyboardFlush();
+    XlateSetIdentity();
+    VsRelease();
+    VsInit(24);
+    EmuSelect(0);
+    LbReset();
+    PortSetEchoHandler(Echo);
+    PortOpen(9, 2400, 0, 8, 1);
+    ASSERT_EQ(PortCurrent(), 9);
+    ASSERT_TRUE(peer_->Accept());
+    PortReaderStart();
+    SessionStartThreads();
+  }
+  void TearDown() override {
+    SessionStopThreads();
+    PortReaderStop();
+    PortClose();
+    HostStop();
+  }
+  static bool ScreenShows(int row, const std::string& text) {
+    return DisplayRowText(row).compare(0, text.size(), text) == 0;
+  }
+  void Type(uint16_t code) { KeyboardPush(code); }
+
+  TempDir dir_;
+  std::unique_ptr<SocketPeer> peer_;
+};
+
+TEST_F(TerminalSession, ReceivedTextReachesTheDisplay) {
+  peer_->Send("hello\r\nworld");
+  EXPECT_TRUE(WaitUntil([] { return ScreenShows(0, "hello") && ScreenShows(1, "world"); }));
+  // A long burst scrolls and the last line is shown.
+  std::string burst;
+  for (int i = 0; i < 100; ++i) burst += "line " + std::to_string(i) + "\r\n";
+  peer_->Send(burst);
+  EXPECT_TRUE(WaitUntil([] { return ScreenShows(22, "line 99"); }));
+}
+
+TEST_F(TerminalSession, TypedKeysReachTheLine) {
+  Type(0x1E61);  // a
+  Type(0x1C0D);  // Enter
+  EXPECT_EQ(peer_->Receive(2), "a\r");
+  EXPECT_TRUE(ScreenShows(0, "  "));  // no echo
+}
+
+TEST_F(TerminalSession, EchoAndLineFeedsShowTypedText) {
+  gConfig.Options.Echo = 1;
+  gConfig.Options.LineFeeds = 1;
+  Type(0x2368);  // h
+  Type(0x1769);  // i
+  Type(0x1C0D);
+  Type(0x2368);
+  EXPECT_EQ(peer_->Receive(4), "hi\rh");
+  EXPECT_TRUE(WaitUntil([] { return ScreenShows(0, "hi") && ScreenShows(1, "h"); }));
+  // A received CR is shown as CR LF.
+  peer_->Send("\rX");
+  EXPECT_TRUE(WaitUntil([] { return ScreenShows(2, "X"); }));
+}
+
+TEST_F(TerminalSession, BackspaceCtrl2AndDoorway) {
+  Type(0x0E08);
+  EXPECT_EQ(peer_->Receive(1), "\x08");
+  gConfig.Options.BsIsDel = 1;
+  Type(0x0E08);
+  EXPECT_EQ(peer_->Receive(1), "\x7f");
+  Type(0x0300);
+  EXPECT_EQ(peer_->Receive(1), std::string(1, '\0'));
+  Type(0x3B00);  // F1 without doorway sends nothing
+  gConfig.Options.Doorway = 1;
+  Type(0x3B00);
+  Type(0x0E08);  // backspace-is-DEL goes first, also in doorway mode
+  Type(0x1E61);
+  EXPECT_EQ(peer_->Receive(4), std::string("\0\x3b\x7f" "a", 4));
+}
+
+TEST_F(TerminalSession, OutputTableAppliesToTypedKeys) {
+  OutXlate['a'] = 'b';
+  OutXlate['c'] = 0;
+  Type(0x1E61);
+  Type(0x2E63);
+  Type(0x2064);
+  EXPECT_EQ(peer_->Receive(2), "bd");
+  XlateSetIdentity();
+}
+
+TEST_F(TerminalSession, PauseHoldsKeysAndReceivedData) {
+  TerminalPause();
+  peer_->Send("held");
+  Type(0x1E61);
+  EXPECT_EQ(peer_->Receive(1, 300), "");
+  EXPECT_FALSE(ScreenShows(0, "held"));
+  TerminalResume();
+  EXPECT_EQ(peer_->Receive(1), "a");
+  EXPECT_TRUE(WaitUntil([] { return ScreenShows(0, "held"); }));
+}
+
+TEST_F(TerminalSession, CarrierFollowsThePeer) {
+  EXPECT_EQ(PortModemStatus(), 0xB1);
+  peer_->CloseClient();
+  EXPECT_TRUE(WaitUntil([] { return PortModemStatus() == 0x31; }));
+}
+
+}  // namespace
