@@ -134,6 +134,23 @@ bool SerialSetLine(int fd, int dataBits, SerialParity parity, int stopBits) {
   return SetTermios(fd, t);
 }
 
+bool SerialGetLine(int fd, int* dataBits, SerialParity* parity, int* stopBits) {
+  termios2 t;
+  if (!GetTermios(fd, &t)) return false;
+  switch (t.c_cflag & CSIZE) {
+    case CS5: *dataBits = 5; break;
+    case CS6: *dataBits = 6; break;
+    case CS7: *dataBits = 7; break;
+    default: *dataBits = 8; break;
+  }
+  if (!(t.c_cflag & PARENB))
+    *parity = SerialParity::None;
+  else
+    *parity = (t.c_cflag & PARODD) ? SerialParity::Odd : SerialParity::Even;
+  *stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
+  return true;
+}
+
 bool SerialSetFlowControl(int fd, bool rtsCts, bool inputXonXoff) {
   termios2 t;
   if (!GetTermios(fd, &t)) return false;

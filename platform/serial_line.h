@@ -41,6 +41,7 @@ bool SerialSetRate(int fd, int32_t bitsPerSecond);
 int32_t SerialGetRate(int fd);
 // dataBits 5 to 8, stopBits 1 or 2.
 bool SerialSetLine(int fd, int dataBits, SerialParity parity, int stopBits);
+bool SerialGetLine(int fd, int* dataBits, SerialParity* parity, int* stopBits);
 // Hardware (RTS/CTS) flow control and kernel-sent input XON/XOFF.
 bool SerialSetFlowControl(int fd, bool rtsCts, bool inputXonXoff);
 
