@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -14,6 +15,31 @@
 
 #include "platform/line_io.h"
 #include "platform/serial_line.h"
+
+// PortLock: an event created posted; a poll takes it by resetting it and
+// gives it back by posting it.  Waiting and resetting happen under one mutex
+// so two polls can never both take it.
+class PortLockEvent {
+ public:
+  bool TryTake(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!posted_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return isPosted_; })) return false;
+    isPosted_ = false;
+    return true;
+  }
+  void Post() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      isPosted_ = true;
+    }
+    posted_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  bool isPosted_ = true;
+};
 
 struct PortState {
   // The device.  fd changes only under the exclusive deviceMutex; every use
@@ -38,7 +64,7 @@ struct PortState {
   int savedPort = 0;
 
   // PortLock: a poll that cannot take it within 5 ms is skipped.
-  std::timed_mutex pollLock;
+  PortLockEvent pollLock;
 
   // The receive queue and the counters ("the critical section").
   std::mutex queueMutex;

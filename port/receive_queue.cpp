@@ -53,8 +53,10 @@ int TakeLocked(uint8_t* buffer, int max) {
 }  // namespace
 
 int PortPollDevice() {
-  std::unique_lock<std::timed_mutex> pollLock(gPort.pollLock, std::chrono::milliseconds(5));
-  if (!pollLock.owns_lock()) return -1;
+  if (!gPort.pollLock.TryTake(5)) return -1;  // another poll is running
+  struct GiveBack {
+    ~GiveBack() { gPort.pollLock.Post(); }
+  } giveBack;
   std::shared_lock<std::shared_mutex> device(gPort.deviceMutex);
   int fd = gPort.fd;
   if (fd < 0) return 0;
