@@ -3,6 +3,12 @@
 // It keeps the receive queue, writes with and without regard to a received
 // XOFF, sends modem strings in caret notation, reports the modem signals and
 // counts bytes for the rate display.
+//
+// Typed characters are echoed (when Echo is on) through a handler that the
+// core installs with PortSetEchoHandler; it normally shows the byte through
+// the emulation as if received.  Until one is installed the echo goes nowhere.
+// The driver's pauses and its rate clock also go through replaceable
+// functions so tests can record pauses instead of waiting.
 #pragma once
 
 #include <cstdint>
@@ -77,3 +83,8 @@ void PortReaderStart();
 void PortReaderStop();     // ends the thread (shutdown, tests)
 void PortReaderSuspend();
 void PortReaderResume();
+
+// Hooks.  Passing null restores the default (no echo, SleepMs, ClockMs).
+void PortSetEchoHandler(void (*handler)(uint8_t raw, uint8_t ch));
+void PortSetSleepFunction(void (*sleep)(int ms));
+void PortSetClockFunction(uint32_t (*clock)());

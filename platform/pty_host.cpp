@@ -1,0 +1,180 @@
+// Pseudo-terminal shells relayed to socket clients, one client at a time.
+// Signals reach the poll loop through a self-pipe, so every wait is a poll()
+// on descriptors and nothing spins.
+#include "platform/pty_host.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/line_io.h"
+#include "platform/socket_line.h"
+
+namespace {
+
+WakePipe gSignalPipe;
+std::atomic<bool> gQuit{false};
+
+void OnSignal(int sig) {
+  int saved = errno;
+  if (sig != SIGCHLD) gQuit = true;
+  WakePipeNotify(gSignalPipe);
+  errno = saved;
+}
+
+void InstallSignals() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaction(sig, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+struct Child {
+  pid_t pid = -1;
+  int master = -1;
+  bool exited = false;
+};
+
+// Starts the shell on a new pseudo-terminal of the given size.
+bool SpawnShell(const PtyHostOptions& options, Child* child) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return false;
+  if (pid == 0) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGPIPE}) signal(sig, SIG_DFL);
+    setenv("TERM", "ansi", 1);
+    if (options.shellCommand) {
+      execl("/bin/sh", "sh", "-c", options.shellCommand, static_cast<char*>(nullptr));
+    } else {
+      const char* shell = std::getenv("SHELL");
+      if (!shell || !*shell) shell = "/bin/bash";
+      execl(shell, shell, "-l", static_cast<char*>(nullptr));
+    }
+    std::perror("krhost: cannot start the shell");
+    _exit(127);
+  }
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  child->pid = pid;
+  child->master = master;
+  child->exited = false;
+  return true;
+}
+
+void ReapIfExited(Child* child) {
+  if (child->exited || child->pid < 0) return;
+  int status;
+  if (waitpid(child->pid, &status, WNOHANG) == child->pid) child->exited = true;
+}
+
+// Hangs up the shell's terminal and waits for it, killing it after 2 s.
+void EndShell(Child* child) {
+  if (!child->exited) {
+    kill(-child->pid, SIGHUP);
+    kill(child->pid, SIGHUP);
+  }
+  LineClose(child->master);
+  child->master = -1;
+  for (int waited = 0; !child->exited && waited < 2000; waited += 50) {
+    ReapIfExited(child);
+    if (!child->exited) LineWait(-1, gSignalPipe.readFd, 50);
+  }
+  if (!child->exited) {
+    kill(child->pid, SIGKILL);
+    waitpid(child->pid, nullptr, 0);
+    child->exited = true;
+  }
+}
+
+// Copies what the descriptor holds to the other side.  False when the
+// source has ended or the destination is gone.
+bool Relay(int from, int to) {
+  uint8_t buffer[4096];
+  for (;;) {
+    int n = LineRead(from, buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!LineWrite(to, buffer, static_cast<size_t>(n), &gQuit)) return false;
+  }
+}
+
+void ServeClient(const PtyHostOptions& options, int client) {
+  Child child;
+  if (!SpawnShell(options, &child)) {
+    const char text[] = "krhost: cannot start a shell\r\n";
+    LineWrite(client, reinterpret_cast<const uint8_t*>(text), sizeof text - 1, &gQuit);
+    return;
+  }
+  while (!gQuit) {
+    pollfd fds[3] = {{client, POLLIN, 0}, {child.master, POLLIN, 0}, {gSignalPipe.readFd, POLLIN, 0}};
+    int r = poll(fds, 3, -1);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[2].revents & POLLIN) {
+      LineWait(-1, gSignalPipe.readFd, 0);  // drains the pipe
+      ReapIfExited(&child);
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      if (!Relay(child.master, client)) break;  // shell ended or client gone
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      if (!Relay(client, child.master)) break;  // client gone
+    }
+    if (child.exited) {
+      Relay(child.master, client);  // the shell's last words
+      break;
+    }
+  }
+  EndShell(&child);
+}
+
+}  // namespace
+
+int PtyHostRun(const PtyHostOptions& options) {
+  if (!WakePipeOpen(&gSignalPipe)) return 1;
+  InstallSignals();
+  int listener = SocketListen(options.socketPath, 4);
+  if (listener < 0) {
+    std::fprintf(stderr, "krhost: cannot listen on %s: %s\n", options.socketPath, std::strerror(errno));
+    return 1;
+  }
+  while (!gQuit) {
+    pollfd fds[2] = {{listener, POLLIN, 0}, {gSignalPipe.readFd, POLLIN, 0}};
+    int r = poll(fds, 2, -1);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[1].revents & POLLIN) {
+      LineWait(-1, gSignalPipe.readFd, 0);
+      while (waitpid(-1, nullptr, WNOHANG) > 0) {
+      }
+    }
+    if (gQuit) break;
+    if (fds[0].revents & POLLIN) {
+      int client = SocketAccept(listener);
+      if (client >= 0) {
+        ServeClient(options, client);
+        LineClose(client);
+      }
+    }
+  }
+  LineClose(listener);
+  unlink(options.socketPath);
+  return 0;
+}

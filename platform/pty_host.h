@@ -1,0 +1,16 @@
+// The local host behind a socket line: listens on a Unix-domain socket and,
+// for each client in turn, runs a shell on a fresh pseudo-terminal and relays
+// bytes both ways.  When the shell ends the client is disconnected (carrier
+// drop); when the client goes away the shell gets SIGHUP.
+#pragma once
+
+struct PtyHostOptions {
+  const char* socketPath = nullptr;
+  const char* shellCommand = nullptr;  // run through /bin/sh -c; null: login shell
+  int columns = 80;
+  int rows = 24;
+};
+
+// Serves clients until SIGTERM, SIGINT or SIGHUP, then removes the socket
+// file.  Returns the process exit code (0, or 1 when it cannot listen).
+int PtyHostRun(const PtyHostOptions& options);

@@ -1,0 +1,22 @@
+// Unix-domain stream sockets: the client end used as the line for Port 9,
+// and the listening end used by the local host and by tests.
+#pragma once
+
+// Connects to the socket at path.  Returns a non-blocking, close-on-exec
+// descriptor, or -1 when nothing listens there.
+int SocketConnect(const char* path);
+
+// State of a connected line as a non-waiting check sees it.
+struct SocketLineStatus {
+  bool connected = false;  // the peer has not gone away
+  int waiting = 0;         // bytes ready to read
+};
+// Data still waiting after the peer closed counts as connected until read.
+SocketLineStatus SocketCheck(int fd);
+
+// Listens at path: creates the parent directory (mode 0700) when missing,
+// removes a stale socket file, binds, sets mode 0600.  Returns the descriptor
+// (close-on-exec) or -1 with errno set.
+int SocketListen(const char* path, int backlog);
+// Accepts one connection, made non-blocking; -1 when none or on error.
+int SocketAccept(int listenFd);

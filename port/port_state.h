@@ -1,0 +1,106 @@
+// The port driver's state, one instance (gPort), shared by the port sources:
+// the open device, the flags of the line, the receive queue with its
+// counters, the reader thread and the replaceable sleep/clock/echo hooks.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/line_io.h"
+#include "platform/serial_line.h"
+
+// PortLock: an event created posted; a poll takes it by resetting it and
+// gives it back by posting it.  Waiting and resetting happen under one mutex
+// so two polls can never both take it.
+class PortLockEvent {
+ public:
+  bool TryTake(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!posted_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return isPosted_; })) return false;
+    isPosted_ = false;
+    return true;
+  }
+  void Post() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      isPosted_ = true;
+    }
+    posted_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  bool isPosted_ = true;
+};
+
+struct PortState {
+  // The device.  fd changes only under the exclusive deviceMutex; every use
+  // of it holds the mutex shared, so nothing uses a descriptor being closed.
+  std::shared_mutex deviceMutex;
+  std::atomic<int> fd{-1};
+  std::atomic<int> openPort{0};      // 1..8 serial, 9 socket line, 0 none
+  char deviceName[81] = {};
+  std::atomic<bool> pipeMode{false};
+  std::atomic<bool> pipeConnected{false};
+  std::atomic<bool> closing{false};  // makes a write waiting for room give up
+  uint32_t deviceOpens = 0;          // devices opened so far (a reopen shows here)
+
+  // Line flags.
+  std::atomic<bool> xonXoffOn{false};
+  std::atomic<bool> xoffReceived{false};
+  std::atomic<bool> rtsCtsOn{false};
+  bool noFifo = false;
+
+  // The serial port's own settings, read when it was opened.
+  SerialState saved;
+  int savedPort = 0;
+
+  // PortLock: a poll that cannot take it within 5 ms is skipped.
+  PortLockEvent pollLock;
+
+  // The receive queue and the counters ("the critical section").
+  std::mutex queueMutex;
+  std::condition_variable queueChanged;
+  std::deque<std::vector<uint8_t>> chunks;
+  size_t rxOffset = 0;
+  uint32_t rxQueued = 0;
+  uint32_t rxTotal = 0;
+  uint32_t txTotal = 0;
+  uint32_t rateStart = 0;
+  bool wakeReaders = false;
+
+  // The port reader thread.
+  std::thread reader;
+  WakePipe wake;
+  std::atomic<bool> readerStop{false};
+  std::atomic<bool> readerSuspended{false};
+  std::mutex readerMutex;
+  std::condition_variable readerChanged;
+  bool readerParked = false;
+
+  // Hooks; null means the real thing.
+  void (*echo)(uint8_t raw, uint8_t ch) = nullptr;
+  void (*sleep)(int ms) = nullptr;
+  uint32_t (*clock)() = nullptr;
+};
+
+extern PortState gPort;
+
+// Sleep and clock through the hooks.
+void PortSleep(int ms);
+uint32_t PortClock();
+// Tells the reader thread that the device changed (opened, closed, hung up).
+void PortReaderNotify();
+// One poll; returns the bytes read from the device, 0 when none, -1 when
+// another poll held PortLock.
+int PortPollDevice();
+// Writes bytes to the open device and counts them; nothing without a device.
+void PortWriteBytes(const uint8_t* data, int length);
