@@ -14,6 +14,7 @@ struct PcKeyRow {
   PcKeyName name;
   uint16_t plain, shift, ctrl, alt;
 };
+// clang-format off
 constexpr PcKeyRow kPcKeys[] = {
     {K::Esc, 0x011B, 0x011B, 0x011B, 0x0100},
     {K::Character, 0x0231, 0x0221, 0x0000, 0x7800},  // 1 !
@@ -90,6 +91,7 @@ constexpr PcKeyRow kPcKeys[] = {
     {K::Ins, 0x5200, 0x5200, 0x9200, 0xA200},
     {K::Del, 0x5300, 0x5300, 0x9300, 0xA300},
 };
+// clang-format on
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kCtrlC = 0x03;
@@ -127,42 +129,74 @@ const PcKeyRow* FindNamedRow(PcKeyName name) {
 // Named keys of the xterm "ESC [ n ~" form.
 PcKeyName TildeKey(int n) {
   switch (n) {
-    case 1: case 7: return K::Home;
-    case 2: return K::Ins;
-    case 3: return K::Del;
-    case 4: case 8: return K::End;
-    case 5: return K::PgUp;
-    case 6: return K::PgDn;
-    case 11: return K::F1;
-    case 12: return K::F2;
-    case 13: return K::F3;
-    case 14: return K::F4;
-    case 15: return K::F5;
-    case 17: return K::F6;
-    case 18: return K::F7;
-    case 19: return K::F8;
-    case 20: return K::F9;
-    case 21: return K::F10;
-    case 23: return K::F11;
-    case 24: return K::F12;
-    default: return K::Character;  // not a key of ours
+    case 1:
+    case 7:
+      return K::Home;
+    case 2:
+      return K::Ins;
+    case 3:
+      return K::Del;
+    case 4:
+    case 8:
+      return K::End;
+    case 5:
+      return K::PgUp;
+    case 6:
+      return K::PgDn;
+    case 11:
+      return K::F1;
+    case 12:
+      return K::F2;
+    case 13:
+      return K::F3;
+    case 14:
+      return K::F4;
+    case 15:
+      return K::F5;
+    case 17:
+      return K::F6;
+    case 18:
+      return K::F7;
+    case 19:
+      return K::F8;
+    case 20:
+      return K::F9;
+    case 21:
+      return K::F10;
+    case 23:
+      return K::F11;
+    case 24:
+      return K::F12;
+    default:
+      return K::Character;  // not a key of ours
   }
 }
 
 // Named keys of the "ESC [ X" and "ESC O X" letter forms.
 PcKeyName LetterKey(uint8_t final) {
   switch (final) {
-    case 'A': return K::Up;
-    case 'B': return K::Down;
-    case 'C': return K::Right;
-    case 'D': return K::Left;
-    case 'H': return K::Home;
-    case 'F': return K::End;
-    case 'P': return K::F1;
-    case 'Q': return K::F2;
-    case 'R': return K::F3;
-    case 'S': return K::F4;
-    default: return K::Character;
+    case 'A':
+      return K::Up;
+    case 'B':
+      return K::Down;
+    case 'C':
+      return K::Right;
+    case 'D':
+      return K::Left;
+    case 'H':
+      return K::Home;
+    case 'F':
+      return K::End;
+    case 'P':
+      return K::F1;
+    case 'Q':
+      return K::F2;
+    case 'R':
+      return K::F3;
+    case 'S':
+      return K::F4;
+    default:
+      return K::Character;
   }
 }
 
@@ -424,7 +458,10 @@ void KeyDecoder::DispatchCsi(uint8_t final, std::vector<DecodedInput>* out) {
     case 'Z':  // back-tab
       EmitKey(PcKeyCode(K::Tab, kModShift), out);
       return;
-    case 'a': case 'b': case 'c': case 'd':  // rxvt shifted arrows
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt shifted arrows
       EmitKey(PcKeyCode(LetterKey(static_cast<uint8_t>(final - 0x20)), mods | kModShift), out);
       return;
     default:

@@ -14,12 +14,14 @@
 
 // The keys that are not characters, plus the character keys that have
 // names of their own on the terminal side.
+// clang-format off
 enum class PcKeyName : uint8_t {
   Character,  // a key known by the character it types
   Esc, Backspace, Tab, Enter,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del,
 };
+// clang-format on
 
 // Modifier bits as the terminal reports them (its parameter minus one).
 constexpr int kModShift = 1;

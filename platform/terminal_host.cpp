@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <ncursesw/curses.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -23,8 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <ncursesw/curses.h>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -272,7 +271,11 @@ void HostLoop() {
     int decoderWait = gTerm.decoder.TimeoutMs(now);
     if (decoderWait >= 0 && (timeout < 0 || decoderWait < timeout)) timeout = decoderWait;
 
-    struct pollfd fds[2] = {{gTerm.wakeRead.load(), POLLIN, 0}, {inputOpen ? STDIN_FILENO : -1, POLLIN, 0}};
+    // While a render waits out its interval, further wake-ups change nothing:
+    // leave the pipe alone so a stream of display changes does not spin the loop.
+    bool holdingRender = renderDue && timeout > 0;
+    struct pollfd fds[2] = {{holdingRender ? -1 : gTerm.wakeRead.load(), POLLIN, 0},
+                            {inputOpen ? STDIN_FILENO : -1, POLLIN, 0}};
     int ready = poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR) break;
     now = ClockMs();

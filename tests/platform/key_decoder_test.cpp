@@ -73,11 +73,15 @@ const KeyCase kCases[] = {
     {"CtrlZ", "\x1a", {0x2C1A}},
     {"CtrlTwo", std::string(1, '\0'), {0x0300}},
     {"CtrlC", "\x03", {kBreak}},
-    {"CtrlCBetweenKeys", "a\x03" "b", {0x1E61, kBreak, 0x3062}},
+    {"CtrlCBetweenKeys",
+     "a\x03"
+     "b",
+     {0x1E61, kBreak, 0x3062}},
     {"LoneEsc", E, {0x011B}},
     {"EscEscAlone", E + E, {0x011B, 0x011B}},
     // Alt keys, ESC-prefixed and 8-bit.
-    {"AltLetters", E + "q" + E + "p" + E + "a" + E + "l" + E + "z" + E + "m",
+    {"AltLetters",
+     E + "q" + E + "p" + E + "a" + E + "l" + E + "z" + E + "m",
      {0x1000, 0x1900, 0x1E00, 0x2600, 0x2C00, 0x3200}},
     {"AltXShifted", E + "X", {0x2D00}},
     {"AltDigits", E + "1" + E + "9" + E + "0", {0x7800, 0x8000, 0x8100}},
@@ -89,24 +93,28 @@ const KeyCase kCases[] = {
     {"MetaEightBitA", "\xc1", {0x1E00}},
     // Function keys.
     {"F1toF4Ss3", E + "OP" + E + "OQ" + E + "OR" + E + "OS", {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
-    {"F1toF5Tilde", E + "[11~" + E + "[12~" + E + "[13~" + E + "[14~" + E + "[15~",
+    {"F1toF5Tilde",
+     E + "[11~" + E + "[12~" + E + "[13~" + E + "[14~" + E + "[15~",
      {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00}},
-    {"F6toF12", E + "[17~" + E + "[18~" + E + "[19~" + E + "[20~" + E + "[21~" + E + "[23~" + E + "[24~",
+    {"F6toF12",
+     E + "[17~" + E + "[18~" + E + "[19~" + E + "[20~" + E + "[21~" + E + "[23~" + E + "[24~",
      {0x4000, 0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600}},
     {"ShiftF1F10F12", E + "[1;2P" + E + "[21;2~" + E + "[24;2~", {0x5400, 0x5D00, 0x8800}},
     {"CtrlF1F10F11", E + "[1;5P" + E + "[21;5~" + E + "[23;5~", {0x5E00, 0x6700, 0x8900}},
     {"AltF1F10F12", E + "[1;3P" + E + "[21;3~" + E + "[24;3~", {0x6800, 0x7100, 0x8C00}},
     {"Ss3ModifierForm", E + "O2P" + E + "O5S", {0x5400, 0x6100}},
-    {"LinuxConsoleF1toF5", E + "[[A" + E + "[[B" + E + "[[C" + E + "[[D" + E + "[[E",
+    {"LinuxConsoleF1toF5",
+     E + "[[A" + E + "[[B" + E + "[[C" + E + "[[D" + E + "[[E",
      {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00}},
     // The cursor block.
     {"ArrowsCsi", E + "[A" + E + "[B" + E + "[C" + E + "[D", {0x4800, 0x5000, 0x4D00, 0x4B00}},
     {"ArrowsSs3", E + "OA" + E + "OB" + E + "OC" + E + "OD", {0x4800, 0x5000, 0x4D00, 0x4B00}},
     {"HomeEndLetters", E + "[H" + E + "[F" + E + "OH" + E + "OF", {0x4700, 0x4F00, 0x4700, 0x4F00}},
-    {"EditingTilde", E + "[1~" + E + "[2~" + E + "[3~" + E + "[4~" + E + "[5~" + E + "[6~" + E + "[7~" + E + "[8~",
+    {"EditingTilde",
+     E + "[1~" + E + "[2~" + E + "[3~" + E + "[4~" + E + "[5~" + E + "[6~" + E + "[7~" + E + "[8~",
      {0x4700, 0x5200, 0x5300, 0x4F00, 0x4900, 0x5100, 0x4700, 0x4F00}},
-    {"CtrlCursor", E + "[1;5H" + E + "[1;5F" + E + "[5;5~" + E + "[6;5~" + E + "[1;5D" + E + "[1;5C" + E + "[1;5A" +
-                       E + "[1;5B",
+    {"CtrlCursor",
+     E + "[1;5H" + E + "[1;5F" + E + "[5;5~" + E + "[6;5~" + E + "[1;5D" + E + "[1;5C" + E + "[1;5A" + E + "[1;5B",
      {0x7700, 0x7500, 0x8400, 0x7600, 0x7300, 0x7400, 0x8D00, 0x9100}},
     {"AltCursor", E + "[1;3A" + E + "[1;3B" + E + "[1;3D" + E + "[1;3C", {0x9800, 0xA000, 0x9B00, 0x9D00}},
     {"AltCursorEscPrefixed", E + E + "[A" + E + E + "OB", {0x9800, 0xA000}},
@@ -116,14 +124,26 @@ const KeyCase kCases[] = {
     {"KeypadEnter", E + "OM", {0x1C0D}},
     // Text typed as UTF-8.
     {"Utf8WithGlyph", "\xc3\xa9\xe2\x94\x82", {0x0082, 0x00B3}},  // e-acute, box vertical
-    {"Utf8WithoutGlyph", "\xe2\x82\xac" "a", {0x1E61}},           // euro sign dropped
-    {"Utf8Cut", "\xc3" "a", {0x2E00, 0x1E61}},                    // not UTF-8 after all: Alt-C, a
-    {"StrayContinuation", "\x80" "a", {0x1E61}},
+    {"Utf8WithoutGlyph",
+     "\xe2\x82\xac"
+     "a",
+     {0x1E61}},  // euro sign dropped
+    {"Utf8Cut",
+     "\xc3"
+     "a",
+     {0x2E00, 0x1E61}},  // not UTF-8 after all: Alt-C, a
+    {"StrayContinuation",
+     "\x80"
+     "a",
+     {0x1E61}},
     // What is not a key disappears.
     {"UnknownCsi", E + "[99~" + E + "[I" + E + "[?1;2c" + "a", {0x1E61}},
     {"UnknownSs3", E + "Oz" + "a", {0x1E61}},
     {"OverlongSequence", E + "[" + std::string(60, '1') + "~a", {0x1E61}},
-    {"ControlBreaksSequence", E + "[1\x03" "a", {kBreak, 0x1E61}},
+    {"ControlBreaksSequence",
+     E + "[1\x03"
+         "a",
+     {kBreak, 0x1E61}},
     {"MouseIsNotAKey", E + "[<0;5;5M" + E + "[<0;5;5m", {}},
 };
 
@@ -155,14 +175,14 @@ TEST(KeyDecoder, EscapeTimeout) {
 TEST(KeyDecoder, SgrMouseTracksButtons) {
   KeyDecoder d;
   std::vector<DecodedInput> out;
-  std::string in = E + "[<0;10;3M"   // left press at column 10, row 3 (1-based)
-                 + E + "[<32;11;3M"  // drag
-                 + E + "[<2;11;3M"   // right press as well
-                 + E + "[<0;11;3m"   // left release
-                 + E + "[<2;11;3m"   // right release
-                 + E + "[<35;1;1M"   // motion, nothing held
-                 + E + "[<64;1;1M"   // wheel: ignored
-                 + E + "[<1;80;50M";  // middle press at the corner
+  std::string in = E + "[<0;10;3M"      // left press at column 10, row 3 (1-based)
+                   + E + "[<32;11;3M"   // drag
+                   + E + "[<2;11;3M"    // right press as well
+                   + E + "[<0;11;3m"    // left release
+                   + E + "[<2;11;3m"    // right release
+                   + E + "[<35;1;1M"    // motion, nothing held
+                   + E + "[<64;1;1M"    // wheel: ignored
+                   + E + "[<1;80;50M";  // middle press at the corner
   d.Feed(reinterpret_cast<const uint8_t*>(in.data()), in.size(), 77, &out);
   struct Want {
     uint16_t buttons;
@@ -183,8 +203,8 @@ TEST(KeyDecoder, X10MouseReport) {
   KeyDecoder d;
   std::vector<DecodedInput> out;
   // Left press at column 5, row 2 (1-based, offset by 32), then a release; then a key.
-  std::string in = E + "[M" + char(32 + 0) + char(32 + 5) + char(32 + 2) + E + "[M" + char(32 + 3) +
-                   char(32 + 5) + char(32 + 2) + "a";
+  std::string in = E + "[M" + char(32 + 0) + char(32 + 5) + char(32 + 2) + E + "[M" + char(32 + 3) + char(32 + 5) +
+                   char(32 + 2) + "a";
   d.Feed(reinterpret_cast<const uint8_t*>(in.data()), in.size(), 0, &out);
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0].mouse.buttons, 1);
