@@ -1,0 +1,73 @@
+// Host selection and the headless host: no terminal at all; tests type with
+// KeyboardPush and read the display back directly.
+#include "platform/host.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/mouse.h"
+#include "platform/terminal_host.h"
+
+namespace {
+
+struct HostState {
+  std::mutex mutex;
+  std::atomic<HostKind> kind{HostKind::Headless};
+  std::atomic<bool> running{false};
+};
+
+HostState gHost;
+
+constexpr int kHeadlessRows = 50;
+
+}  // namespace
+
+bool HostStart(HostKind kind) {
+  std::lock_guard<std::mutex> lock(gHost.mutex);
+  if (gHost.running.load()) {
+    if (gHost.kind.load() == kind) return true;
+    if (gHost.kind.load() == HostKind::Terminal) TerminalHostStop();
+    gHost.running = false;
+  }
+  if (kind == HostKind::Terminal) {
+    if (!TerminalHostStart()) return false;
+  } else {
+    MouseSetAvailable(false);
+  }
+  gHost.kind = kind;
+  gHost.running = true;
+  return true;
+}
+
+void HostStop() {
+  // The terminal host guards its own teardown and may be stopped from any
+  // thread, including its own (where taking the lock could deadlock).
+  if (gHost.kind.load() == HostKind::Terminal) TerminalHostStop();
+  gHost.running = false;
+}
+
+HostKind HostCurrentKind() { return gHost.kind.load(); }
+bool HostRunning() { return gHost.running.load(); }
+
+void HostSuspend() {
+  if (gHost.running.load() && gHost.kind.load() == HostKind::Terminal) TerminalHostSuspend();
+}
+
+void HostResume() {
+  if (gHost.running.load() && gHost.kind.load() == HostKind::Terminal) TerminalHostResume();
+}
+
+void HostBell() {
+  if (gHost.running.load() && gHost.kind.load() == HostKind::Terminal) TerminalHostBell();
+}
+
+void HostSetTitle(const char* title) {
+  if (title != nullptr && gHost.running.load() && gHost.kind.load() == HostKind::Terminal) {
+    TerminalHostSetTitle(title);
+  }
+}
+
+int HostTerminalRows() {
+  if (gHost.running.load() && gHost.kind.load() == HostKind::Terminal) return TerminalHostRows();
+  return kHeadlessRows;
+}
