@@ -15,6 +15,8 @@ struct FieldOffset {
   size_t size;
 };
 
+void PrintTo(const FieldOffset& f, std::ostream* os) { *os << f.name; }
+
 // Offsets and sizes as the file format fixes them.
 const FieldOffset kExpected[] = {
     {"ScreenHeight", 7, 1},        {"TerminalFg", 11, 2},         {"TerminalBg", 13, 2},

@@ -101,6 +101,8 @@ TEST_F(TerminalSession, BackspaceCtrl2AndDoorway) {
   Type(0x0300);
   EXPECT_EQ(peer_->Receive(1), std::string(1, '\0'));
   Type(0x3B00);  // F1 without doorway sends nothing
+  Type(0x2C7A);  // z, so the keys before it are known to be done
+  EXPECT_EQ(peer_->Receive(1), "z");
   gConfig.Options.Doorway = 1;
   Type(0x3B00);
   Type(0x0E08);  // backspace-is-DEL goes first, also in doorway mode

@@ -9,7 +9,7 @@ socat PTY,link="$E2E_DIR/dev",raw,echo=0 PTY,link="$E2E_DIR/remote",raw,echo=0 &
 PIDS+=($!)
 for _ in $(seq 50); do [ -e "$E2E_DIR/remote" ] && break; sleep 0.1; done
 exec 3<>"$E2E_DIR/remote"
-cat <&3 >"$E2E_DIR/sent.bin" &
+cat <&3 >>"$E2E_DIR/sent.bin" &
 PIDS+=($!)
 
 "$KRCFG" Port=1 ModemInit= Emulation=0 Doorway=1 RtsCts=0 >/dev/null

@@ -13,7 +13,7 @@ for _ in $(seq 50); do [ -e "$E2E_DIR/remote" ] && break; sleep 0.1; done
 
 # The remote side: everything krterm sends lands in sent.bin.
 exec 3<>"$E2E_DIR/remote"
-cat <&3 >"$E2E_DIR/sent.bin" &
+cat <&3 >>"$E2E_DIR/sent.bin" &
 PIDS+=($!)
 
 "$KRCFG" Port=1 Speed=9600 ModemInit= Emulation=0 Echo=1 LineFeeds=1 BsIsDel=1 RtsCts=0

@@ -16,6 +16,8 @@ struct TtyCase {
   int column, row;   // cursor afterwards
 };
 
+void PrintTo(const TtyCase& c, std::ostream* os) { *os << c.name; }
+
 class TtyControl : public ScreenTest, public ::testing::WithParamInterface<TtyCase> {
  protected:
   void SetUp() override {

@@ -15,6 +15,8 @@ struct PutCase {
   std::string rowText;    // what it holds
 };
 
+void PrintTo(const PutCase& c, std::ostream* os) { *os << c.name; }
+
 class VsPutStringCase : public ScreenTest, public ::testing::WithParamInterface<PutCase> {};
 
 TEST_P(VsPutStringCase, Puts) {

@@ -57,33 +57,3 @@ void WriteAll(int fd, const std::string& bytes) {
   LineWrite(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
 }
 
-TempDir::TempDir() {
-  char pattern[] = "/tmp/krtest-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  path_ = made ? made : "/tmp";
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (path_ != "/tmp") std::filesystem::remove_all(path_, ignored);
-}
-
-SocketPeer::SocketPeer(const std::string& path) : path_(path) { listener_ = SocketListen(path.c_str(), 4); }
-
-SocketPeer::~SocketPeer() {
-  CloseClient();
-  LineClose(listener_);
-}
-
-bool SocketPeer::Accept(int timeoutMs) {
-  CloseClient();
-  LineWaitResult r = LineWait(listener_, -1, timeoutMs);
-  if (!r.readable) return false;
-  client_ = SocketAccept(listener_);
-  return client_ >= 0;
-}
-
-void SocketPeer::CloseClient() {
-  LineClose(client_);
-  client_ = -1;
-}

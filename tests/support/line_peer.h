@@ -14,31 +14,5 @@ std::string ReadCount(int fd, size_t count, int timeoutMs = 5000);
 bool WaitEndOfStream(int fd, int timeoutMs = 5000);
 void WriteAll(int fd, const std::string& bytes);
 
-// A fresh temporary directory, removed with its contents at destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// The server end of a socket line.
-class SocketPeer {
- public:
-  explicit SocketPeer(const std::string& path);
-  ~SocketPeer();
-  const std::string& path() const { return path_; }
-  bool listening() const { return listener_ >= 0; }
-  // Accepts the next client (waits up to timeoutMs); the previous one is closed.
-  bool Accept(int timeoutMs = 5000);
-  int client() const { return client_; }
-  void CloseClient();
-
- private:
-  std::string path_;
-  int listener_ = -1;
-  int client_ = -1;
-};
+#include "support/socket_peer.h"
+#include "support/temp_dir.h"

@@ -28,6 +28,7 @@ SocketPeer::~SocketPeer() {
 }
 
 bool SocketPeer::Accept(int timeoutMs) {
+  CloseClient();
   if (listenFd_ < 0) return false;
   pollfd p{listenFd_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return false;

@@ -9,7 +9,8 @@ class SocketPeer {
  public:
   explicit SocketPeer(const std::string& path);
   ~SocketPeer();
-  // Waits up to timeoutMs for the client; true when connected.
+  // Waits up to timeoutMs for the next client (the previous one is closed);
+  // true when connected.
   bool Accept(int timeoutMs = 5000);
   void Send(const std::string& bytes);
   // Reads what arrives within timeoutMs (stops early once `want` bytes came).
@@ -18,6 +19,8 @@ class SocketPeer {
   std::string Drain(int quietMs = 200);
   void CloseClient();
   const std::string& path() const { return path_; }
+  bool listening() const { return listenFd_ >= 0; }
+  int client() const { return clientFd_; }
 
  private:
   std::string path_;
