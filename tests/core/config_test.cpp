@@ -109,9 +109,9 @@ TEST(ConfigFile, SaveWritesTheRecordAndLoadReadsItBack) {
 
   std::memset(&gConfig, 0, sizeof gConfig);
   ASSERT_EQ(ConfigLoad(), 0);
-  EXPECT_EQ(gConfig.Options.Echo, 1);
-  EXPECT_EQ(gConfig.Options.Doorway, 1);
-  EXPECT_EQ(gConfig.Colors.MenuFg, 1);  // Big Blue
+  EXPECT_EQ(+gConfig.Options.Echo, 1);
+  EXPECT_EQ(+gConfig.Options.Doorway, 1);
+  EXPECT_EQ(+gConfig.Colors.MenuFg, 1);  // Big Blue
   EXPECT_STREQ(gConfig.ExternalProtocols[19].Name, "Last");
 }
 
@@ -128,7 +128,7 @@ TEST(ConfigFile, ShortFileKeepsWhatItDoesNotReach) {
   gConfig.Line.Speed = 1200;
   std::strcpy(gConfig.ExternalProtocols[3].Name, "InMemory");
   ASSERT_EQ(ConfigLoad(), 0);
-  EXPECT_EQ(gConfig.Line.Speed, 57600);
+  EXPECT_EQ(+gConfig.Line.Speed, 57600);
   EXPECT_STREQ(gConfig.ExternalProtocols[3].Name, "InMemory");
 
   // A file cut in the middle of a block fills that block as far as it goes.
@@ -136,7 +136,7 @@ TEST(ConfigFile, ShortFileKeepsWhatItDoesNotReach) {
   WriteFileBytes(dir.File("KR.CFG"), bytes.substr(0, 197));  // ends inside Speed
   gConfig.Line.Speed = 0x11223344;
   ASSERT_EQ(ConfigLoad(), 0);
-  EXPECT_EQ(static_cast<uint32_t>(gConfig.Line.Speed), (0x11220000u | (57600u & 0xFFFFu)));
+  EXPECT_EQ(static_cast<uint32_t>(+gConfig.Line.Speed), (0x11220000u | (57600u & 0xFFFFu)));
 
   // The next save writes the whole record.
   ConfigSave();
@@ -154,7 +154,7 @@ TEST(ConfigFile, FoundWithoutRegardToCase) {
   EXPECT_TRUE(ConfigExists());
   gConfig.Line.Port = 1;
   ASSERT_EQ(ConfigLoad(), 0);
-  EXPECT_EQ(gConfig.Line.Port, 4);
+  EXPECT_EQ(+gConfig.Line.Port, 4);
 }
 
 TEST(ConfigFields, SetAndGetByName) {
@@ -162,7 +162,7 @@ TEST(ConfigFields, SetAndGetByName) {
   const ConfigField* port = ConfigFieldFind("port");
   ASSERT_NE(port, nullptr);
   EXPECT_TRUE(ConfigFieldSet(*port, "9"));
-  EXPECT_EQ(gConfig.Line.Port, 9);
+  EXPECT_EQ(+gConfig.Line.Port, 9);
   const ConfigField* pipe = ConfigFieldFind("PipeName");
   EXPECT_TRUE(ConfigFieldSet(*pipe, "/run/user/1000/krterm/line.sock"));
   EXPECT_STREQ(gConfig.Line.PipeName, "/run/user/1000/krterm/line.sock");

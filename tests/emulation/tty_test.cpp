@@ -86,7 +86,7 @@ TEST(EmulationTable, NamesAndNext) {
   gConfig.Options.Emulation = 4;
   char name[10];
   EmuNext(name);
-  EXPECT_EQ(gConfig.Options.Emulation, 0);
+  EXPECT_EQ(+gConfig.Options.Emulation, 0);
   EXPECT_STREQ(name, "TTY");
 }
 
