@@ -34,7 +34,7 @@ std::once_flag gExitOnce;
 // writers leave something, and collects bursts into fewer writes.
 void ScreenThreadMain() {
   while (!ExitRequested) {
-    gVsChanged.WaitFor(1000);
+    gVsChanged.WaitFor(-1);
     if (ExitRequested) break;
     RxGate.Wait(5);
     VsFlush();

@@ -140,7 +140,7 @@ uint16_t ReadKeyAndAct() {
   for (;;) {
     KeyGate.Wait();
     if (ExitRequested) return 0;
-    if (KeyboardWaitAvailable(1000)) {
+    if (KeyboardWaitAvailable(-1)) {
       KeyGate.Wait();
       if (ExitRequested) return 0;
       if (KeyboardRead(&code, 0)) break;
@@ -186,7 +186,7 @@ void DisplayThreadMain() {
     int n = PortReadBlock(buffer, kDisplayBatch);
     if (n == 0) {
       // Sleep until the port reader queues data instead of polling.
-      PortWaitData(1000);
+      PortWaitData(-1);
       continue;
     }
     for (int i = 0; i < n; ++i) {

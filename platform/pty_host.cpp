@@ -55,12 +55,15 @@ bool SpawnShell(const PtyHostOptions& options, Child* child) {
   if (pid < 0) return false;
   if (pid == 0) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGPIPE}) signal(sig, SIG_DFL);
-    setenv("TERM", "ansi", 1);
+    setenv("TERM", options.term, 1);
     if (options.shellCommand) {
       execl("/bin/sh", "sh", "-c", options.shellCommand, static_cast<char*>(nullptr));
     } else {
       const char* shell = std::getenv("SHELL");
       if (!shell || !*shell) shell = "/bin/bash";
+      // A login shell starts in the user's home directory.
+      const char* home = std::getenv("HOME");
+      if (home && *home && chdir(home) != 0) std::perror("krhost: cannot enter the home directory");
       execl(shell, shell, "-l", static_cast<char*>(nullptr));
     }
     std::perror("krhost: cannot start the shell");

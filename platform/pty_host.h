@@ -5,6 +5,7 @@
 #pragma once
 
 struct PtyHostOptions {
+  const char* term = "ansi";  // TERM given to the shell
   const char* socketPath = nullptr;
   const char* shellCommand = nullptr;  // run through /bin/sh -c; null: login shell
   int columns = 80;

@@ -19,7 +19,9 @@ socket="$sockdir/localhost.sock"
 home=${KRTERM_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/krterm/localhost}
 mkdir -p "$home"
 
-"$root/build/krhost" "$socket" &
+# The terminal runs the plain TTY emulation, so the shell is told it has a
+# dumb terminal and sends no escape sequences.
+"$root/build/krhost" "$socket" --term dumb &
 host=$!
 trap 'kill "$host" 2>/dev/null; wait "$host" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -S "$socket" ] && break; sleep 0.1; done

@@ -8,11 +8,11 @@
 
 static void PrintUsage(FILE* to) {
   std::fprintf(to,
-               "usage: krhost SOCKET_PATH [--shell COMMAND]\n"
+               "usage: krhost SOCKET_PATH [--shell COMMAND] [--term NAME]\n"
                "  Listens on SOCKET_PATH (mode 0600; the directory is created with mode 0700)\n"
                "  and runs a login shell ($SHELL, else /bin/bash) for each client, one at a\n"
                "  time, on an 80x24 pseudo-terminal.  --shell runs COMMAND through /bin/sh -c\n"
-               "  instead.  SIGTERM or SIGINT ends it and removes the socket.\n");
+               "  instead.  --term sets TERM for the shell (default ansi).  SIGTERM or SIGINT ends it and removes the socket.\n");
 }
 
 int main(int argc, char** argv) {
@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--shell") == 0 && i + 1 < argc) {
       options.shellCommand = argv[++i];
+    } else if (std::strcmp(argv[i], "--term") == 0 && i + 1 < argc) {
+      options.term = argv[++i];
     } else if (argv[i][0] != '-' && !options.socketPath) {
       options.socketPath = argv[i];
     } else {

@@ -44,6 +44,11 @@ wait_screen "second lineab"
 send_keys C-@
 wait_file_hex "$E2E_DIR/sent.bin" "00"
 
+# Ctrl-C is the break key: it sends 0x03 to the remote side.
+: >"$E2E_DIR/sent.bin"
+send_keys C-c
+wait_file_hex "$E2E_DIR/sent.bin" "03"
+
 # SIGTERM: orderly shutdown, exit 0, configuration written with the toggles.
 kill -TERM "$(cat "$E2E_DIR/krterm.pid")"
 for _ in $(seq 100); do [ -f "$E2E_DIR/exit.txt" ] && break; sleep 0.05; done
