@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,7 +43,12 @@ int32_t ReceiveBacklog() { return PortQueued(); }
 
 void StartupParseArguments(int argc, char** argv) {
   if (argc == 2 && strcasecmp(argv[1], "NOFIFO") == 0) PortNoFifo();
-  if (argc >= 2 && strncasecmp(argv[1], "/S", 2) == 0) gTerminal.startupScript = std::string(argv[1] + 2).substr(0, 80);
+  // The script name follows "/S" directly ("/Slogin") or as the next argument.
+  if (argc >= 2 && strncasecmp(argv[1], "/S", 2) == 0) {
+    std::string name = argv[1] + 2;
+    if (name.empty() && argc >= 3) name = argv[2];
+    gTerminal.startupScript = name.substr(0, 80);
+  }
 }
 
 bool StartupLoadConfig() {
@@ -99,6 +105,8 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
 
   bool terminal = !options.headless && isatty(0) && isatty(1);
   if (!HostStart(terminal ? HostKind::Terminal : HostKind::Headless)) HostStart(HostKind::Headless);
+  // Every exit, the fatal ones included, leaves the terminal as it was found.
+  std::atexit(HostStop);
 
   ConSetLines25();
   CursorTerminal();
