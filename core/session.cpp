@@ -9,6 +9,7 @@
 
 #include "capture/scrollback.h"
 #include "core/config.h"
+#include "core/status_line.h"
 #include "core/terminal.h"
 #include "emulation/emulation.h"
 #include "platform/clock.h"
@@ -25,7 +26,7 @@ std::atomic<bool> ExitRequested{false};
 
 namespace {
 
-std::thread gDisplayThread, gCommandThread, gScreenThread;
+std::thread gStatusThread, gDisplayThread, gCommandThread, gScreenThread;
 bool (*gScriptRunning)() = nullptr;
 void (*gScriptHalt)() = nullptr;
 std::once_flag gExitOnce;
@@ -70,6 +71,7 @@ void SessionStartThreads() {
   RxGate.Post();
   StatusGate.Post();
   KeyGate.Post();
+  gStatusThread = std::thread(StatusThreadMain);
   gDisplayThread = std::thread(DisplayThreadMain);
   gCommandThread = std::thread(CommandThreadMain);
   gScreenThread = std::thread(ScreenThreadMain);
@@ -83,7 +85,7 @@ void SessionStopThreads() {
   KeyboardWakeAll();
   PortWakeReaders();
   gVsChanged.Notify();
-  for (std::thread* t : {&gDisplayThread, &gCommandThread, &gScreenThread}) {
+  for (std::thread* t : {&gStatusThread, &gDisplayThread, &gCommandThread, &gScreenThread}) {
     if (!t->joinable()) continue;
     if (t->get_id() == std::this_thread::get_id())
       t->detach();

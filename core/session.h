@@ -20,7 +20,7 @@ extern std::atomic<bool> ExitRequested;
 void TerminalPause();
 void TerminalResume();
 
-// Creates the terminal threads (display, command, screen).
+// Creates the terminal threads (status, display, command, screen).
 void SessionStartThreads();
 // Ends them and waits for them (tests; the program's exit ends the process).
 void SessionStopThreads();

@@ -181,6 +181,8 @@ int PortFifoOn() {
   return 0;
 }
 
+int PortRtsCtsOn() { return gPort.rtsCtsOn ? 1 : 0; }
+
 void PortNoFifo() { gPort.noFifo = true; }
 void PortFifoOff() {}
 

@@ -32,6 +32,8 @@ int PortRestoreState(int port);
 void PortSetDcb();
 void PortSetXonXoff(int on);
 int PortXonXoff();
+// RTS/CTS flow control in force (cleared when CTS did not come up).
+int PortRtsCtsOn();
 int PortFifoOn();
 void PortNoFifo();
 void PortFifoOff();

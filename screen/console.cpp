@@ -161,7 +161,7 @@ int ConSetLines25() {
 int ConSetLines50() {
   DisplaySetRows(50);
   con.screenRows = 50;
-  return 49;
+  return 50;
 }
 
 void CursorSolid() { DisplaySetCursorShape(CursorShape::Block); }

@@ -39,6 +39,7 @@ void ConReadRect(int left, int top, int right, int bottom, uint8_t* buffer);
 void ConWriteRect(int left, int top, int right, int bottom, const uint8_t* buffer);
 void ConGetInfo(ConsoleInfo* info);
 int ConSetLines25();
+// Switches to the 50-row mode and returns the number of rows (50).
 int ConSetLines50();
 // Sets the console layer's screen height (rows of the display in use).
 void ConSetScreenRows(int rows);

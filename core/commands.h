@@ -1,0 +1,24 @@
+// Named commands: everything the user can ask of the program besides typing
+// to the remote system, reached through braced names in macros, the key help
+// screen and scripts.
+#pragma once
+
+#include <string>
+
+struct CommandState {
+  std::string scriptName;       // last script run by "RUN SCRIPT"
+  std::string scriptParameter;  // kept between runs
+  std::string logonPassword;    // of the phone book entry last connected
+  std::string helpKeyDoorway;   // key bound to "DOORWAY", for the status line
+  std::string helpKeyLearn;     // key bound to "LEARN SCRIPT"
+  bool linesChanged = false;    // the 50-line setting changed in the menus
+};
+
+extern CommandState gCommands;
+
+// Runs one named command (case does not matter); unknown names do nothing.
+void RunCommand(const char* text);
+
+// Re-lays the screen after a change of rows or of the status line: console
+// window, a fresh virtual screen in the terminal colours.
+void ScreenRelayout();

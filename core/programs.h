@@ -1,0 +1,31 @@
+// Starting other programs from the terminal: one command line, the
+// interactive command processor, the editor; the error screen for a program
+// that could not be started; the fatal file-error report; small helpers.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The directory shells and commands started by "DOS" run in (a full path);
+// the current directory at start-up until the user chooses another.
+extern std::string WorkDir;
+
+// Runs a command line through the command processor and waits; the terminal
+// is handed to the child and taken back.  0, or -1 when it could not start.
+int RunProgram(const std::string& commandLine);
+void ShellError();
+// The "DOS" command: text is what follows "DOS" (":cmd" runs one command,
+// empty opens the command processor).
+void ShellEscape(const std::string& text);
+// Runs the editor on a file (asks for the name when it is empty).
+void EditFile(const std::string& name);
+// Reports a missing or failed stream of the given kind and ends the program;
+// otherwise returns 0.
+int FileError(FILE* stream, const char* kind);
+bool FileExists(const std::string& name);
+// 1234567 → "1,234,567".
+std::string FormatThousands(long number);
+
+// The editor a new configuration names: $VISUAL or $EDITOR when set, else
+// the first of the usual editors that exists.
+std::string DefaultEditor();
