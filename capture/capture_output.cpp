@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "capture/capture_state.h"
+
 namespace {
 std::atomic<const CaptureSink*> gSink{nullptr};
 }
@@ -11,10 +13,18 @@ void CaptureSetSink(const CaptureSink* sink) { gSink.store(sink); }
 
 void CaptureOutputText(const char* text) {
   const CaptureSink* s = gSink.load();
-  if (s && s->text) s->text(text);
+  if (s) {
+    if (s->text) s->text(text);
+    return;
+  }
+  CaptureText(text);
 }
 
 void CaptureOutputLineEnd() {
   const CaptureSink* s = gSink.load();
-  if (s && s->lineEnd) s->lineEnd();
+  if (s) {
+    if (s->lineEnd) s->lineEnd();
+    return;
+  }
+  CaptureText("\n");
 }

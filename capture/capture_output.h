@@ -7,8 +7,8 @@ void CaptureOutputText(const char* text);
 // The line end that follows a line ended by a line feed.
 void CaptureOutputLineEnd();
 
-// Where the text goes: the capture and printer outputs install themselves
-// here when they are switched on; null turns an output off.
+// Text goes to the capture file and printer (CaptureText) unless a sink is
+// installed in their place (tests); null goes back to them.
 struct CaptureSink {
   void (*text)(const char* text);
   void (*lineEnd)();

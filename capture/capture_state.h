@@ -1,14 +1,38 @@
-// Whether the capture outputs are on, and the usage log's one entry point.
-// The outputs themselves open and close through the capture commands.
+// The capture file, the printer, the usage log and the screen dump: the
+// outputs that record what passes through the terminal outside the screen.
 #pragma once
+
+#include <cstdio>
+#include <string>
 
 struct CaptureState {
   bool captureOn = false;
+  FILE* captureFile = nullptr;
   bool printerOn = false;
+  FILE* printer = nullptr;  // a pipe to the printer command
   bool logOpen = false;
+  FILE* logFile = nullptr;
+  int ansiForeground = 7, ansiBackground = 0;  // last "SEND ANSI" choice
+  std::string lastError;                       // why an output stopped by itself
 };
 
 extern CaptureState gCaptureState;
 
-// Writes a time-stamped line to the usage log while it is open.
-void LogWrite(const char* text);
+// Writes text unchanged to the capture file and the printer while they are on.
+void CaptureText(const char* text);
+// Starts capture into name, changes the file when capturing, or (no name)
+// stops a running capture / asks for the file.
+void CaptureStart(const std::string& name);
+void CaptureStop();
+// request < 0 toggles, 0 off, > 0 on.
+void PrinterSwitch(int request);
+void LogStart(bool ask);
+void LogStop(int keep);
+// One time-stamped line in the usage log while it is open.
+void LogWrite(const char* message);
+// The usage log line for a given time: "%s %s %02d %02d:%02d:%02d %4d | %s\n".
+std::string LogLine(const struct tm& when, const char* message);
+void ScreenDump(const std::string& name);
+void SendAnsiColor();
+// The sequence SendAnsiColor sends for a colour pair.
+std::string AnsiColorSequence(int foreground, int background);

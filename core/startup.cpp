@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/config.h"
+#include "core/mouse.h"
+#include "core/programs.h"
 #include "core/session.h"
 #include "core/terminal.h"
 #include "emulation/emulation.h"
@@ -55,6 +58,8 @@ bool StartupLoadConfig() {
   bool created = false;
   if (!ConfigExists()) {
     ConfigSetCreationDefaults(0, 25);
+    // A new configuration names an editor this machine has.
+    std::snprintf(gConfig.Options.Editor, sizeof gConfig.Options.Editor, "%s", DefaultEditor().c_str());
     FILE* probe = std::fopen(ConfigPath(), "w+b");
     if (!probe) {
       ConPrint("Sorry: error while opening config file\n\r");
@@ -115,6 +120,7 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
   ConClearWindow();
   ConPrint("%s %s\n\r", kProductName, kVersion);
 
+  WorkDir = std::filesystem::current_path().string();
   bool created = StartupLoadConfig();
   if (created) {
     ConPrint("No configuration file was found: KR.CFG has been created with the standard settings\n\r"
@@ -148,6 +154,9 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
   ConSetBackground(cfg.Colors.TerminalBg);
   ConClearWindow();
   CursorTerminal();
+
+  MouseStart();
+  MouseSetMode(1);
 
   PortSetEchoHandler(EchoToEmulation);
   PortReaderStart();
