@@ -31,9 +31,9 @@ void StatusPopup(int width, const char* text) {
 // Asks for a file name in a config text field; true when accepted.
 bool AskName(char* field, size_t size, const char* title, const char* help) {
   char text[81] = {};
-  std::snprintf(text, sizeof text, "%s", field);
-  char line[81];
-  std::snprintf(line, sizeof line, "%-66s\xB1 ESC to exit \xB1", help);
+  std::snprintf(text, sizeof text, "%.80s", field);
+  char line[96];
+  std::snprintf(line, sizeof line, "%-65s\xB1 ESC to exit \xB1", help);
   StatusMessage(line, gConfig.Display.StatusLineRow);
   if (Prompt(text, title, 5) != 0) return false;
   std::snprintf(field, size, "%s", text);
@@ -93,18 +93,18 @@ void CaptureStart(const std::string& name) {
       cs.captureOn = false;
       LogWrite("Capture filename changed");
     }
-    std::snprintf(cfg.Options.CaptureFile, sizeof cfg.Options.CaptureFile, "%s", name.c_str());
+    CONFIG_SET_TEXT(cfg.Options.CaptureFile, name);
     cs.captureFile = std::fopen(cfg.Options.CaptureFile, "a+");
     if (!cs.captureFile) {
-      cs.lastError = std::string("Cannot open ") + cfg.Options.CaptureFile + ": " + std::strerror(errno);
+      cs.lastError = "Cannot open " + CONFIG_TEXT(cfg.Options.CaptureFile) + ": " + std::strerror(errno);
       return;
     }
   } else {
     for (;;) {
       char field[61];
-      std::snprintf(field, sizeof field, "%s", cfg.Options.CaptureFile);
+      CONFIG_SET_TEXT(field, CONFIG_TEXT(cfg.Options.CaptureFile));
       if (!AskName(field, sizeof field, "Enter File For Capture", "\xB1 Enter file for capture session")) return;
-      std::snprintf(cfg.Options.CaptureFile, sizeof cfg.Options.CaptureFile, "%s", field);
+      CONFIG_SET_TEXT(cfg.Options.CaptureFile, field);
       cs.captureFile = std::fopen(field, "a+");
       if (cs.captureFile) break;
       PopupOpen("Status", 2, 56);
@@ -116,9 +116,7 @@ void CaptureStart(const std::string& name) {
   cs.captureOn = true;
   PopupOpen("Status", 1, 20);
   ConPrint(" Capture started");
-  char message[120];
-  std::snprintf(message, sizeof message, "Capture to %s started", cfg.Options.CaptureFile);
-  LogWrite(message);
+  LogWrite(("Capture to " + CONFIG_TEXT(cfg.Options.CaptureFile) + " started").c_str());
   PopupWait(1);
   PopupClose();
 }
@@ -168,10 +166,10 @@ void LogStart(bool ask) {
   if (ask) {
     for (;;) {
       char field[61];
-      std::snprintf(field, sizeof field, "%s", cfg.Options.LogFile);
+      CONFIG_SET_TEXT(field, CONFIG_TEXT(cfg.Options.LogFile));
       if (!AskName(field, sizeof field, "Log usage to what file or device?", "\xB1 Enter file for the usage log"))
         return;
-      std::snprintf(cfg.Options.LogFile, sizeof cfg.Options.LogFile, "%s", field);
+      CONFIG_SET_TEXT(cfg.Options.LogFile, field);
       cs.logFile = std::fopen(field, "a+");
       if (cs.logFile) break;
       PopupOpen("Status", 2, 56);
@@ -188,10 +186,11 @@ void LogStart(bool ask) {
   }
   cs.logOpen = true;
   cfg.Options.Log = 1;
-  int width = static_cast<int>(std::strlen(cfg.Options.LogFile)) + 16;
+  std::string logName = CONFIG_TEXT(cfg.Options.LogFile);
+  int width = static_cast<int>(logName.size()) + 16;
   if (width > 33) width = 36;
   PopupOpen("Status", 1, width);
-  ConPrint("Log started to %.20s", cfg.Options.LogFile);
+  ConPrint("Log started to %.20s", logName.c_str());
   LogWrite("Logging started");
   PopupWait(1);
   PopupClose();
@@ -236,20 +235,16 @@ void LogWrite(const char* message) {
 void ScreenDump(const std::string& name) {
   Config& cfg = gConfig;
   if (!name.empty()) {
-    std::snprintf(cfg.Options.DumpFile, sizeof cfg.Options.DumpFile, "%s", name.c_str());
+    CONFIG_SET_TEXT(cfg.Options.DumpFile, name);
   } else {
-    char field[61];
-    std::snprintf(field, sizeof field, "%s", cfg.Options.DumpFile);
     char text[81];
-    std::snprintf(text, sizeof text, "%s", field);
+    CONFIG_SET_TEXT(text, CONFIG_TEXT(cfg.Options.DumpFile));
     if (Prompt(text, "Dump screen to what file or device?", 5) != 0) return;
-    std::snprintf(cfg.Options.DumpFile, sizeof cfg.Options.DumpFile, "%s", text);
+    CONFIG_SET_TEXT(cfg.Options.DumpFile, text);
   }
   FILE* f = std::fopen(cfg.Options.DumpFile, "w");
   if (!f) return;
-  char message[120];
-  std::snprintf(message, sizeof message, "Screen dump to %s", cfg.Options.DumpFile);
-  LogWrite(message);
+  LogWrite(("Screen dump to " + CONFIG_TEXT(cfg.Options.DumpFile)).c_str());
   for (int row = 0; row < cfg.Display.ScreenRows; ++row) {
     std::string text = DisplayRowText(row);
     size_t end = text.find_last_not_of(' ');

@@ -1,6 +1,7 @@
 // Load, save and creation values of the configuration record.
 #include "core/config.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,14 @@ void SaveBlocks(int blockCount) {
 }
 
 }  // namespace
+
+void ConfigSetText(char* field, size_t size, const std::string& text) {
+  size_t n = std::min(text.size(), size - 1);
+  std::memcpy(field, text.data(), n);
+  field[n] = '\0';
+}
+
+std::string ConfigText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 const char* ConfigPath() {
   gConfigPath = FindFileNoCase("", "KR.CFG");

@@ -125,6 +125,14 @@ void ConfigSetCreationDefaults(int colorScheme, int screenHeight);
 // Writes the twelve colour fields of one of the four schemes.
 void ApplyColorScheme(int scheme);
 
+// Text fields: copies a text into a field of `size` bytes (cut to size - 1),
+// and reads a field as a string (up to its terminator or its size).
+#include <string>
+void ConfigSetText(char* field, size_t size, const std::string& text);
+std::string ConfigText(const char* field, size_t size);
+#define CONFIG_SET_TEXT(field, text) ConfigSetText(field, sizeof(field), text)
+#define CONFIG_TEXT(field) ConfigText(field, sizeof(field))
+
 // Path of the configuration file as found in the current directory (any
 // letter case), or "KR.CFG" when none exists.
 const char* ConfigPath();
