@@ -1,0 +1,136 @@
+// Capture file, usage log lines, screen dump and the ANSI colour sequence.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "capture/capture_state.h"
+#include "capture/line_builder.h"
+#include "capture/scrollback.h"
+#include "core/config.h"
+#include "emulation/emulation.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "screen/virtual_screen.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class CaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cd_ = std::make_unique<ScopedChdir>(dir_.path());
+    ConfigSetCreationDefaults(0, 25);
+    DisplaySetRows(25);
+    VsRelease();
+    VsInit(24);
+    EmuSelect(0);
+    LbReset();
+    KeyboardFlush();
+  }
+  void TearDown() override {
+    KeyboardPush(0x3920);
+    CaptureStop();
+    KeyboardFlush();
+    cd_.reset();
+  }
+  static void Feed(const std::string& s) {
+    for (char c : s) EmuReceive(static_cast<uint8_t>(c), static_cast<uint8_t>(c));
+  }
+  // Commands show a pop-up; a waiting key ends its pause.
+  static void Quick() { KeyboardPush(0x3920); }
+
+  TempDir dir_;
+  std::unique_ptr<ScopedChdir> cd_;
+};
+
+TEST_F(CaptureTest, CapturesFinishedLinesWithoutTrailingSpaces) {
+  Quick();
+  CaptureStart(dir_.File("cap.txt"));
+  ASSERT_TRUE(gCaptureState.captureOn);
+  Feed("first   \r\nsecond\r\n\r\n\r\n\r\nthird\r\n");
+  Feed("partial");
+  Quick();
+  CaptureStop();
+  EXPECT_EQ(ReadFileBytes(dir_.File("cap.txt")), "first\nsecond\n\nthird\n");
+}
+
+TEST_F(CaptureTest, NewNameWhileCapturingSwitchesFiles) {
+  Quick();
+  CaptureStart(dir_.File("a.txt"));
+  Feed("to a\r\n");
+  Quick();
+  CaptureStart(dir_.File("b.txt"));
+  Feed("to b\r\n");
+  EXPECT_EQ(ReadFileBytes(dir_.File("a.txt")), "to a\n");
+  Quick();
+  CaptureStop();
+  EXPECT_EQ(ReadFileBytes(dir_.File("b.txt")), "to b\n");
+}
+
+TEST_F(CaptureTest, MissingDirectoryAndFullDiskDoNotStopTheSession) {
+  Quick();
+  CaptureStart(dir_.File("no/such/dir/cap.txt"));
+  EXPECT_FALSE(gCaptureState.captureOn);
+  EXPECT_NE(gCaptureState.lastError.find("Cannot open"), std::string::npos);
+
+  // Writes to /dev/full fail with "no space": capture stops and says so.
+  Quick();
+  CaptureStart("/dev/full");
+  ASSERT_TRUE(gCaptureState.captureOn);
+  Feed("lost line\r\n");
+  EXPECT_FALSE(gCaptureState.captureOn);
+  EXPECT_NE(gCaptureState.lastError.find("Capture stopped"), std::string::npos);
+  Feed("still running\r\n");
+  while (VsPending()) VsFlush();
+  bool shown = false;
+  for (int r = 0; r < 24; ++r) shown |= DisplayRowText(r).find("Capture stopped") != std::string::npos;
+  EXPECT_TRUE(shown);
+}
+
+TEST(UsageLog, LineFormat) {
+  struct tm t{};
+  t.tm_wday = 6;
+  t.tm_mon = 11;
+  t.tm_mday = 5;
+  t.tm_hour = 9;
+  t.tm_min = 7;
+  t.tm_sec = 3;
+  t.tm_year = 2026 - 1900;
+  EXPECT_EQ(LogLine(t, "Capture turned off"), "Sat Dec 05 09:07:03 2026 | Capture turned off\n");
+}
+
+TEST_F(CaptureTest, LogGetsLinesForCaptureAndDump) {
+  CONFIG_SET_TEXT(gConfig.Options.LogFile, dir_.File("use.log"));
+  Quick();
+  LogStart(false);
+  ASSERT_TRUE(gCaptureState.logOpen);
+  Quick();
+  CaptureStart(dir_.File("c.txt"));
+  ScreenDump(dir_.File("d.scr"));
+  Quick();
+  LogStop(0);
+  std::string log = ReadFileBytes(dir_.File("use.log"));
+  for (const char* m : {"| Logging started\n", "| Capture to ", "| Screen dump to ", "| Log off\n"})
+    EXPECT_NE(log.find(m), std::string::npos) << m;
+  EXPECT_EQ(+gConfig.Options.Log, 0);
+}
+
+TEST_F(CaptureTest, DumpRunsFullRowsTogether) {
+  DisplayFillCells(0, 0, ' ', 7, 80 * 25);
+  std::string full(80, 'x');
+  DisplayWriteCells(0, 0, reinterpret_cast<const uint8_t*>(std::string("a\x07" "b\x07").data()), 2);
+  for (int c = 0; c < 80; ++c) DisplayFillCells(1, c, 'x', 7, 1);
+  DisplayFillCells(2, 0, 'y', 7, 3);
+  ScreenDump(dir_.File("dump.scr"));
+  std::string dump = ReadFileBytes(dir_.File("dump.scr"));
+  EXPECT_EQ(dump.substr(0, 3 + 80 + 4), "ab\n" + full + "yyy\n");
+  EXPECT_EQ(dump.size(), 3u + 80u + 4u + 22u);  // the 22 empty rows left
+}
+
+TEST(SendAnsi, Sequences) {
+  EXPECT_EQ(AnsiColorSequence(12, 1), "\x1b[1;31;44m");
+  EXPECT_EQ(AnsiColorSequence(7, 0), "\x1b[0;37;40m");
+  EXPECT_EQ(AnsiColorSequence(6, 3), "\x1b[0;33;46m");
+}
+
+}  // namespace
