@@ -17,6 +17,19 @@ void FreeAll() {
   }
   gScrollback.oldest = gScrollback.newest = nullptr;
   gScrollback.count = 0;
+  gScrollback.lines = 0;
+}
+
+void DropOldest() {
+  ScrollbackLine* old = gScrollback.oldest;
+  if (!old) return;
+  gScrollback.oldest = old->next;
+  if (gScrollback.oldest)
+    gScrollback.oldest->previous = nullptr;
+  else
+    gScrollback.newest = nullptr;
+  delete old;
+  --gScrollback.lines;
 }
 
 }  // namespace
@@ -34,6 +47,8 @@ void ScrollbackAdd(const char* text) {
   else
     gScrollback.oldest = node;
   gScrollback.newest = node;
+  ++gScrollback.lines;
+  while (gScrollback.limit > 0 && gScrollback.lines > gScrollback.limit) DropOldest();
 }
 
 void ScrollbackClear() {

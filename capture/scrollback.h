@@ -11,10 +11,17 @@ struct ScrollbackLine {
   ScrollbackLine* previous;  // older
 };
 
+// The buffer keeps at most `limit` lines; past that the oldest lines are
+// dropped first, so a session of any length stays within a known amount of
+// memory (about 150 bytes a line).
+constexpr int32_t kScrollbackDefaultLimit = 200000;
+
 struct Scrollback {
   ScrollbackLine* oldest = nullptr;
   ScrollbackLine* newest = nullptr;
-  int32_t count = 0;
+  int32_t count = 0;  // the running line number of the newest line
+  int32_t lines = 0;  // lines held now
+  int32_t limit = kScrollbackDefaultLimit;
   bool inUse = false;
 };
 

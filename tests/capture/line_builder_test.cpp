@@ -100,3 +100,22 @@ TEST_F(LineBuilderTest, ScrollbackOffKeepsCaptureGoing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScrollbackLimit, DropsTheOldestLinesFirst) {
+  ConfigSetCreationDefaults(0, 25);
+  ScrollbackReset();
+  int32_t saved = gScrollback.limit;
+  gScrollback.limit = 3;
+  for (const char* t : {"one", "two", "three", "four", "five"}) ScrollbackAdd(t);
+  EXPECT_EQ(gScrollback.lines, 3);
+  EXPECT_EQ(gScrollback.oldest->text, "three");
+  EXPECT_EQ(gScrollback.oldest->number, 3);
+  EXPECT_EQ(gScrollback.oldest->previous, nullptr);
+  EXPECT_EQ(gScrollback.newest->number, 5);
+  gScrollback.limit = saved;
+  ScrollbackReset();
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The scroll-back viewer and its actions.
+#include "capture/scrollback_view.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/config.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "port/port_driver.h"
+#include "screen/console.h"
+#include "screen/line_edit.h"
+#include "screen/windows.h"
+
+ScrollbackViewState gScrollbackView;
+
+namespace {
+
+constexpr const char* kViewerHelp =
+    "\xB1 [S]ave \xB1 [C]lear \xB1 [B]egin block \xB1 [E]nd \xB1 [Q]uote \xB1 [F]ind \xB1 [A]gain  \xB1 ESC \xB1";
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+ScrollbackLine* Older(ScrollbackLine* line, int n) {
+  while (line && line->previous && n-- > 0) line = line->previous;
+  return line;
+}
+
+ScrollbackLine* Newer(ScrollbackLine* line, int n) {
+  while (line && line->next && n-- > 0) line = line->next;
+  return line;
+}
+
+bool InBlock(const ScrollbackLine* line) {
+  const ScrollbackViewState& v = gScrollbackView;
+  return v.begin && v.end && line->number >= v.begin && line->number <= v.end;
+}
+
+void DrawRow(int row, const ScrollbackLine* line, const ScrollbackLine* current) {
+  uint8_t cells[160];
+  if (!line) {
+    std::memset(cells, 0, sizeof cells);
+  } else {
+    uint8_t attr = line == current || InBlock(line) ? 0x70 : 0x07;
+    for (int c = 0; c < 80; ++c) {
+      cells[2 * c] = c < static_cast<int>(line->text.size()) ? static_cast<uint8_t>(line->text[c]) : ' ';
+      cells[2 * c + 1] = attr;
+    }
+    if (line == current) cells[0] = 0x10;
+  }
+  DisplayWriteCells(row - 1, 0, cells, 80);
+}
+
+// Asks for a file name until one can be created; false on Escape.
+bool AskFile(const char* title, std::string* path) {
+  Config& cfg = gConfig;
+  for (;;) {
+    char text[81];
+    CONFIG_SET_TEXT(text, CONFIG_TEXT(cfg.Options.ScrollBackFile));
+    if (Prompt(text, title, 5) != 0) return false;
+    CONFIG_SET_TEXT(cfg.Options.ScrollBackFile, text);
+    FILE* probe = std::fopen(text, "w");
+    if (probe) {
+      std::fclose(probe);
+      *path = text;
+      return true;
+    }
+  }
+}
+
+void SaveRange(const char* title, ScrollbackLine* begin, ScrollbackLine* end) {
+  std::string path;
+  if (!AskFile(title, &path)) return;
+  char line[81];
+  std::snprintf(line, sizeof line, "%-79s\xB1", "\xB1 Saving scroll back...");
+  StatusMessage(line, gConfig.Display.StatusLineRow);
+  ScrollbackWriteFile(path, begin, end);
+}
+
+}  // namespace
+
+ScrollbackLine* ScrollbackLineNumbered(int32_t number) {
+  if (number <= 0) return nullptr;
+  for (ScrollbackLine* line = gScrollback.newest; line; line = line->previous) {
+    if (line->number == number) return line;
+    if (line->number < number) break;
+  }
+  return nullptr;
+}
+
+ScrollbackLine* ScrollbackFind(ScrollbackLine* from, const std::string& text) {
+  std::string needle = Upper(text);
+  ScrollbackLine* line = from ? from->previous : nullptr;
+  for (; line; line = line->previous)
+    if (Upper(line->text.substr(0, 80)).find(needle) != std::string::npos) return line;
+  return gScrollback.oldest;
+}
+
+bool ScrollbackWriteFile(const std::string& path, ScrollbackLine* begin, ScrollbackLine* end) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::fputs("Kestrune Scroll-Back Save\n\n", f);
+  for (ScrollbackLine* line = begin; line; line = line->next) {
+    std::fputs(Trimmed(line->text).c_str(), f);
+    std::fputc('\n', f);
+    if (line == end) break;
+  }
+  bool ok = !std::ferror(f);
+  return std::fclose(f) == 0 && ok;
+}
+
+void ScrollbackSave() { SaveRange("Enter File For Scroll-Back Save", gScrollback.oldest, gScrollback.newest); }
+
+void ScrollbackSaveBlock(ScrollbackLine* begin, ScrollbackLine* end) {
+  SaveRange("Enter File For BLOCK Save", begin, end);
+}
+
+void ScrollbackQuote(ScrollbackLine* begin, ScrollbackLine* end) {
+  if (!begin || !end) return;
+  if (end->number < begin->number) std::swap(begin, end);
+  const Config& cfg = gConfig;
+  CursorHidden();
+  PopupOpen("Quoting", 2, 25);
+  ConPrint(" Quoting text block...\n\r");
+  ConPrint("press any key to cancel");
+  for (ScrollbackLine* line = begin; line; line = line->next) {
+    uint16_t key;
+    if (KeyboardRead(&key, 0)) break;
+    PortSendString(CONFIG_TEXT(cfg.Options.QuotePrefix).c_str(), cfg.Options.QuotePacing);
+    PortSendString(Trimmed(line->text).c_str(), cfg.Options.QuotePacing);
+    PortSendCr();
+    if (line == end) break;
+  }
+  PopupClose();
+  CursorTerminal();
+}
+
+void ScrollbackAskClear() {
+  const ColorsBlock& c = gConfig.Colors;
+  WindowOpen(15, 6, 38, 8, c.MenuFg, c.MenuBg, c.MenuBorderFg, c.MenuBorderBg, "Clear", 1);
+  ConPrint(" Clear scrollback? ");
+  int ch = std::toupper(GetKey(0) & 0xFF);
+  if (ch == 'Y') ScrollbackClear();
+  WindowClose();
+}
+
+void ScrollbackView() {
+  const Config& cfg = gConfig;
+  ScrollbackViewState& v = gScrollbackView;
+  int screenRows = cfg.Display.ScreenRows;
+  int rows = screenRows - cfg.Display.StatusLine;
+  SavedScreen saved;
+  ScreenSave(&saved);
+  CursorHidden();
+  for (uint8_t attr : {0x00, 0x70, 0x00}) {
+    for (int r = 0; r < rows; ++r) DisplayFillCells(r, 0, ' ', attr, 80);
+    if (attr == 0x70) SleepMs(50);
+  }
+  StatusMessage(kViewerHelp, cfg.Display.StatusLineRow);
+
+  ScrollbackLine* current = Older(gScrollback.newest, screenRows - 2);
+  ScrollbackLine* first = nullptr;
+  // What the screen shows, to redraw only the rows next to the current line
+  // when nothing else changed.
+  ScrollbackLine* drawnFirst = nullptr;
+  ScrollbackLine* drawnCurrent = nullptr;
+  int32_t drawnBegin = 0, drawnEnd = 0;
+  bool leave = false;
+  while (!leave) {
+    if (!gScrollback.newest || !gScrollback.inUse) {
+      DisplayFillCells(0, 0, 0, 0, 80 * rows);
+      const char* text = "Nothing in scroll-back.";
+      for (int i = 0; text[i]; ++i) DisplayFillCells(0, i, static_cast<uint8_t>(text[i]), 7, 1);
+      current = first = nullptr;
+    } else {
+      if (!first || first == gScrollback.newest) first = Older(current, screenRows - 1);
+      if (current->number < first->number) first = current;
+      if (current->number - first->number > screenRows - 2) first = first->next;
+      bool sameFrame = first == drawnFirst && v.begin == drawnBegin && v.end == drawnEnd && drawnCurrent;
+      ScrollbackLine* line = first;
+      for (int row = 1; row <= rows; ++row) {
+        bool near = !sameFrame || (line && (line == current || line == drawnCurrent));
+        if (near) DrawRow(row, line, current);
+        if (line) line = line->next;
+      }
+      drawnFirst = first;
+      drawnCurrent = current;
+      drawnBegin = v.begin;
+      drawnEnd = v.end;
+    }
+    uint16_t key = GetKey(0);
+    switch (key) {
+      case 0x011B:
+        leave = true;
+        break;
+      case 0x4800:
+        if (current && current->previous) current = current->previous;
+        break;
+      case 0x5000:
+        if (current && current->next) current = current->next;
+        break;
+      case 0x4900:
+        if (first) current = first = Older(first, screenRows - 1);
+        break;
+      case 0x5100:
+        if (first) current = first = Newer(first, screenRows - 1);
+        break;
+      case 0x4700:
+        if (current) current = first = gScrollback.oldest;
+        break;
+      case 0x4F00:
+        if (current) current = first = gScrollback.newest;
+        break;
+      case 0x2166:
+      case 0x2146: {
+        char text[81];
+        std::snprintf(text, sizeof text, "%.80s", v.searchText.c_str());
+        if (Prompt(text, "Search for what substring?", 5) != 0) break;
+        v.searchText = text;
+        drawnCurrent = nullptr;  // the prompt covered the page
+      }
+        [[fallthrough]];
+      case 0x1E61:
+      case 0x1E41:
+        if (current) current = ScrollbackFind(current, v.searchText);
+        break;
+      case 0x3062:
+      case 0x3042:
+        if (current) v.begin = current->number;
+        break;
+      case 0x1265:
+      case 0x1245:
+        if (current) v.end = current->number;
+        break;
+      case 0x1F73:
+      case 0x1F53:
+        if (v.begin && v.end && v.end >= v.begin && ScrollbackLineNumbered(v.begin) && ScrollbackLineNumbered(v.end))
+          ScrollbackSaveBlock(ScrollbackLineNumbered(v.begin), ScrollbackLineNumbered(v.end));
+        else
+          ScrollbackSave();
+        StatusMessage(kViewerHelp, cfg.Display.StatusLineRow);
+        CursorHidden();
+        drawnCurrent = nullptr;
+        break;
+      case 0x1071:
+      case 0x1051:
+        ScrollbackQuote(ScrollbackLineNumbered(v.begin), ScrollbackLineNumbered(v.end));
+        leave = true;
+        break;
+      case 0x2E63:
+      case 0x2E43:
+        ScrollbackAskClear();
+        v.begin = v.end = 0;
+        leave = true;
+        break;
+      default:
+        break;
+    }
+  }
+  ScreenRestore(&saved);
+  CursorTerminal();
+}
