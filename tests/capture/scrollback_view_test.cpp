@@ -83,7 +83,7 @@ TEST_F(ScrollbackViewTest, QuoteSendsPrefixedLinesAndSwapsMarks) {
   PortOpen(9, 0, 0, 8, 1);
   ASSERT_TRUE(peer.Accept());
   ScrollbackQuote(ScrollbackLineNumbered(12), ScrollbackLineNumbered(10));
-  EXPECT_EQ(peer.Receive(100, 1000), ">line 10\r>line 11\r>line 12\r");
+  EXPECT_EQ(peer.Receive(27), ">line 10\r>line 11\r>line 12\r");
   // A key waiting stops the quotation before the next line.
   KeyboardPush(0x3920);
   ScrollbackQuote(ScrollbackLineNumbered(1), ScrollbackLineNumbered(40));
