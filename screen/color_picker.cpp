@@ -7,10 +7,9 @@
 
 namespace {
 
-constexpr const char* kColorNames[16] = {"Black",      "Blue",        "Green",      "Cyan",
-                                         "Red",        "Magenta",     "Brown",      "White",
-                                         "Gray",       "Light Blue",  "Light Green", "Light Cyan",
-                                         "Light Red",  "Light Magenta", "Yellow",   "Bright White"};
+constexpr const char* kColorNames[16] = {
+    "Black", "Blue",       "Green",       "Cyan",       "Red",       "Magenta",       "Brown",  "White",
+    "Gray",  "Light Blue", "Light Green", "Light Cyan", "Light Red", "Light Magenta", "Yellow", "Bright White"};
 constexpr const char* kBackgroundNames[8] = {"on Black", "on Blue",    "on Green", "on Cyan",
                                              "on Red",   "on Magenta", "on Brown", "on White"};
 
@@ -24,8 +23,8 @@ void PutAt(int column, int row, uint8_t ch) {
 const char* ColorName(int foreground) { return kColorNames[foreground & 15]; }
 const char* BackgroundName(int background) { return kBackgroundNames[background & 7]; }
 
-void ColorPicker(int* foreground, int* background, int left, int top, int textFg, int textBg, int frameFg,
-                 int frameBg, const char* title) {
+void ColorPicker(int* foreground, int* background, int left, int top, int textFg, int textBg, int frameFg, int frameBg,
+                 const char* title) {
   WindowOpen(left, top, left + 35, top + 10, textFg, textBg, frameFg, frameBg, title, 1);
   ConClearWindow();
   uint8_t plain = ConGetAttribute();
