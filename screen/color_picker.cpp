@@ -25,7 +25,8 @@ const char* BackgroundName(int background) { return kBackgroundNames[background 
 
 void ColorPicker(int* foreground, int* background, int left, int top, int textFg, int textBg, int frameFg, int frameBg,
                  const char* title) {
-  WindowOpen(left, top, left + 35, top + 10, textFg, textBg, frameFg, frameBg, title, 1);
+  // Six windows already open: nothing can be shown, the colours stay.
+  if (WindowOpen(left, top, left + 35, top + 10, textFg, textBg, frameFg, frameBg, title, 1) != 0) return;
   ConClearWindow();
   uint8_t plain = ConGetAttribute();
 
