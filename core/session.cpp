@@ -7,7 +7,9 @@
 #include <mutex>
 #include <thread>
 
+#include "capture/capture_state.h"
 #include "capture/scrollback.h"
+#include "keys/macro_file.h"
 #include "core/config.h"
 #include "core/status_line.h"
 #include "core/terminal.h"
@@ -113,6 +115,8 @@ void SessionCloseDown() {
 void ExitProgram() {
   // A second caller (a signal during the exit) waits for the first to finish.
   std::call_once(gExitOnce, [] {
+    MacroSave();
+    if (gConfig.Options.Log) LogStop(1);
     ConSetLines25();
     EmuDone();
     ConfigSave();

@@ -18,6 +18,9 @@
 #include "core/session.h"
 #include "core/terminal.h"
 #include "emulation/emulation.h"
+#include "core/commands.h"
+#include "keys/macro_run.h"
+#include "keys/macro_screens.h"
 #include "keys/translate_tables.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -140,10 +143,13 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
   int termRows = cfg.Display.ScreenRows - (cfg.Display.StatusLine ? 1 : 0);
   ConWindow(1, 1, 80, termRows);
 
+  MacroSetCommandRunner(RunCommand);
+  MacroLoad();
+
   VsSetBacklogSource(ReceiveBacklog);
   VsInit(termRows);
   EmuSelect(cfg.Options.Emulation);
-  XlateSetIdentity();
+  XlateLoadBoth();
 
   StartupDrawCurtain();
   StatusMessage("\xB1                             Kestrune Communications                          \xB1",

@@ -6,11 +6,15 @@
 #include <cstring>
 
 #include "capture/line_builder.h"
+#include "capture/capture_state.h"
 #include "capture/scrollback.h"
 #include "core/config.h"
 #include "core/receive_filter.h"
 #include "core/session.h"
 #include "emulation/emulation.h"
+#include "core/mouse.h"
+#include "keys/macro_file.h"
+#include "keys/macro_run.h"
 #include "keys/translate_tables.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -129,6 +133,11 @@ void TerminalStart() {
     ModemInitialise();
     TerminalMessage("\n\r");
   }
+  if (cfg.Options.Log) LogStart(false);
+  std::string helpKey = MacroKeyForCommand("HELPSCREEN");
+  TerminalMessage("Press ");
+  TerminalMessage(helpKey.c_str());
+  TerminalMessage(" for menu command screen\n\r");
   TerminalMessage("\n\r");
   ConSetColor(cfg.Colors.TerminalFg);
   cfg.Options.LineFeeds = lineFeeds;
@@ -164,11 +173,25 @@ uint16_t ReadKeyAndAct() {
     if (code == 0x011B) PortForceTransmit();
     if (PortXonXoff() && PortXoffReceived()) return code;
   }
-  // Doorway mode sends keys without a character as NUL and the scan code.
-  if (cfg.Options.Doorway && (code & 0xFF) == 0) {
+  const MacroRecord* binding = MacroFindByCode(code);
+  std::string macro = binding ? std::string(binding->Text, strnlen(binding->Text, sizeof binding->Text)) : "";
+  // Doorway mode sends keys without a character as NUL and the scan code,
+  // except the key that switches doorway mode itself.
+  if (cfg.Options.Doorway && (code & 0xFF) == 0 && macro.find("{DOORWAY}") == std::string::npos) {
     PortWrite(0x00);
     PortWrite(static_cast<uint8_t>(code >> 8));
     return 0;
+  }
+  // A bound key runs its macro; while a script watches for text, macros rest.
+  if (!gWatch.active && !macro.empty()) {
+    bool pause = macro.find('{') != std::string::npos;
+    if (pause) TerminalPause();
+    int mouseMode = MouseGetMode();
+    MouseSetMode(0);
+    MacroRun(macro.c_str());
+    MouseSetMode(mouseMode);
+    if (pause) TerminalResume();
+    return code;
   }
   uint8_t c = static_cast<uint8_t>(code & 0xFF);
   uint16_t o = OutXlate[c];

@@ -14,6 +14,7 @@ PIDS+=($!)
 
 "$KRCFG" Port=1 ModemInit= Emulation=0 Doorway=1 RtsCts=0 >/dev/null
 tmux_start "KRTERM_COM1=$E2E_DIR/dev $KRTERM; echo EXIT=\$? > $E2E_DIR/exit.txt; sleep 30"
+choose_keyset
 wait_screen "Send initialization string?"
 send_keys n
 wait_screen "TERMINAL MODE"

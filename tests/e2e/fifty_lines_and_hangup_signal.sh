@@ -11,6 +11,7 @@ for _ in $(seq 50); do [ -S "$E2E_DIR/host.sock" ] && break; sleep 0.1; done
 "$KRCFG" Port=9 PipeName="$E2E_DIR/host.sock" Emulation=0 ScreenRows=50 StatusLineRow=50 >/dev/null
 tmux -S "$TMUX_SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 50 \
   "echo \$\$ > $E2E_DIR/pid; exec $KRTERM"
+choose_keyset
 wait_screen "line 60"
 # 60 lines and the cursor row below them in 49 rows: line 13 on top, 60 on row 48.
 rows=$(screen_text)

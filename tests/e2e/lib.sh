@@ -51,3 +51,9 @@ wait_file_hex() {
 }
 
 pane_pid() { tmux -S "$TMUX_SOCKET" display-message -p -t "$SESSION" '#{pane_pid}'; }
+
+# A first start without KR.MAC asks for the key set; Enter takes the first.
+choose_keyset() {
+  wait_screen "Choose the key set you wish to emulate"
+  send_keys Enter
+}

@@ -24,6 +24,7 @@ KRTERM_COM1=$E2E_DIR/dev exec $KRTERM
 tmux_start "sh $E2E_DIR/start.sh; echo EXIT=\$? > $E2E_DIR/exit.txt; sleep 30"
 
 # A pty counts as carrier present: the start-up asks about the modem.
+choose_keyset
 wait_screen "Send initialization string?"
 send_keys n
 wait_screen "TERMINAL MODE"

@@ -1,0 +1,171 @@
+// Named commands: the toggles with their arguments, line modes, the status
+// line, clearing, hanging up a socket line, and the unknown name.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "core/commands.h"
+#include "core/config.h"
+#include "emulation/emulation.h"
+#include "keys/translate_tables.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "port/port_driver.h"
+#include "screen/console.h"
+#include "screen/virtual_screen.h"
+#include "support/socket_peer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cd_ = std::make_unique<ScopedChdir>(dir_.path());
+    ConfigSetCreationDefaults(0, 25);
+    ConSetLines25();
+    ConSetScreenRows(25);
+    VsRelease();
+    VsInit(24);
+    EmuSelect(0);
+    KeyboardFlush();
+    XlateSetIdentity();
+  }
+  void TearDown() override {
+    KeyboardFlush();
+    cd_.reset();
+  }
+  // Runs a command; a key waiting ends its pop-up's pause at once.
+  static void Run(const char* text) {
+    KeyboardPush(0x3920);
+    RunCommand(text);
+    KeyboardFlush();
+  }
+
+  TempDir dir_;
+  std::unique_ptr<ScopedChdir> cd_;
+};
+
+struct ToggleCase {
+  const char* name;
+  int16_t before;
+  const char* command;
+  int16_t after;
+};
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << c.name; }
+
+class ToggleCommands : public CommandsTest, public ::testing::WithParamInterface<ToggleCase> {};
+
+TEST_P(ToggleCommands, EndsInTheAskedState) {
+  const ToggleCase& c = GetParam();
+  std::string cmd = c.command;
+  auto set = [&](int16_t v) {
+    if (cmd.rfind("ECHO", 0) == 0 || cmd.rfind("echo", 0) == 0) gConfig.Options.Echo = v;
+    else if (cmd.rfind("LINEFEEDS", 0) == 0) gConfig.Options.LineFeeds = v;
+    else gConfig.Options.XonXoff = v;
+  };
+  auto get = [&]() -> int {
+    if (cmd.rfind("ECHO", 0) == 0 || cmd.rfind("echo", 0) == 0) return gConfig.Options.Echo;
+    if (cmd.rfind("LINEFEEDS", 0) == 0) return gConfig.Options.LineFeeds;
+    return gConfig.Options.XonXoff;
+  };
+  set(c.before);
+  Run(c.command);
+  EXPECT_EQ(get(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToggleCommands,
+    ::testing::Values(ToggleCase{"EchoOnFromOff", 0, "ECHO ON", 1}, ToggleCase{"EchoOnFromOn", 1, "ECHO ON", 1},
+                      ToggleCase{"EchoOffFromOn", 1, "ECHO OFF", 0}, ToggleCase{"EchoAloneToggles", 1, "ECHO", 0},
+                      ToggleCase{"EchoLowerCase", 0, "echo on", 1},
+                      ToggleCase{"LineFeedsOn", 1, "LINEFEEDS ON", 1}, ToggleCase{"LineFeedsToggle", 0, "LINEFEEDS", 1},
+                      ToggleCase{"XflowOff", 1, "XFLOW OFF", 0}, ToggleCase{"XflowOffStaysOff", 0, "XFLOW OFF", 0},
+                      ToggleCase{"XflowToggle", 0, "XFLOW", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandsTest, EchoPopupNamesTheNewState) {
+  gConfig.Options.Echo = 0;
+  KeyboardFlush();
+  // Read the pop-up while it waits: a key pushed later ends it.
+  std::thread reader([] {
+    while (DisplayRowText(8).find("ECHO is now") == std::string::npos) std::this_thread::yield();
+    KeyboardPush(0x3920);
+  });
+  RunCommand("ECHO");
+  reader.join();
+  EXPECT_EQ(+gConfig.Options.Echo, 1);
+}
+
+TEST_F(CommandsTest, LinesSwitchesTo50RowsAndBack) {
+  DisplaySetRows(25);
+  Run("LINES");
+  EXPECT_EQ(+gConfig.Display.ScreenRows, 50);
+  EXPECT_EQ(+gConfig.Display.Vga50, 50);
+  EXPECT_EQ(+gConfig.Display.StatusLineRow, 50);
+  EXPECT_EQ(DisplayRows(), 50);
+  EXPECT_EQ(gVirtualScreen.rows, 49);
+  Run("LINES");
+  EXPECT_EQ(+gConfig.Display.ScreenRows, 25);
+  EXPECT_EQ(+gConfig.Display.Vga50, 0);
+  EXPECT_EQ(DisplayRows(), 25);
+  EXPECT_EQ(gVirtualScreen.rows, 24);
+}
+
+TEST_F(CommandsTest, StatusTwiceGivesBackTheLayout) {
+  VsPutString("some text");
+  Run("STATUS");
+  EXPECT_EQ(+gConfig.Display.StatusLine, 0);
+  EXPECT_EQ(gVirtualScreen.rows, 25);
+  EXPECT_EQ(gConsole.bottom, 25);
+  Run("STATUS");
+  EXPECT_EQ(+gConfig.Display.StatusLine, 1);
+  EXPECT_EQ(gVirtualScreen.rows, 24);
+  EXPECT_EQ(gConsole.bottom, 24);
+  EXPECT_EQ(DisplayRowText(0).substr(0, 9), std::string(9, ' '));
+}
+
+TEST_F(CommandsTest, ClearScreenAndDoorwayAndBackspace) {
+  VsPutString("junk");
+  Run("CLRSCR");
+  while (VsPending()) VsFlush();
+  EXPECT_EQ(DisplayRowText(0).substr(0, 4), "    ");
+  Run("doorway");
+  EXPECT_EQ(+gConfig.Options.Doorway, 1);
+  Run("DOORWAY");
+  EXPECT_EQ(+gConfig.Options.Doorway, 0);
+  Run("BSISDEL");
+  EXPECT_EQ(+gConfig.Options.BsIsDel, 1);
+  EXPECT_EQ(OutXlate[8], 127);
+  Run("BSISDEL");
+  EXPECT_EQ(+gConfig.Options.BsIsDel, 0);
+  EXPECT_EQ(OutXlate[8], 8);
+}
+
+TEST_F(CommandsTest, UnknownNamesAndCommandsOfLaterFeaturesDoNothing) {
+  Config before = gConfig;
+  for (const char* name : {"NOTHING", "NO SUCH COMMAND", "ECH"}) RunCommand(name);
+  EXPECT_EQ(std::memcmp(&before, &gConfig, sizeof gConfig), 0);
+}
+
+TEST_F(CommandsTest, HangUpOnASocketLineDisconnectsThenReconnects) {
+  SocketPeer peer(dir_.File("line.sock"));
+  gConfig.Line.Port = 9;
+  std::strcpy(gConfig.Line.PipeName, peer.path().c_str());
+  PortOpen(9, 2400, 0, 8, 1);
+  ASSERT_TRUE(peer.Accept());
+  ASSERT_TRUE(PortModemStatus() & kSignalCarrier);
+  Run("HANG-UP");
+  EXPECT_FALSE(PortModemStatus() & kSignalCarrier);
+  EXPECT_EQ(peer.Receive(1, 500), "");  // the connection is closed
+  Run("HANG-UP");
+  ASSERT_TRUE(peer.Accept());
+  EXPECT_TRUE(PortModemStatus() & kSignalCarrier);
+  gCommands.logonPassword = "secret";
+  Run("PASSWORD");
+  EXPECT_EQ(peer.Receive(7), "secret\r");
+  PortClose();
+}
+
+}  // namespace
