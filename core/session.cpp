@@ -87,6 +87,7 @@ void SessionStopThreads() {
   KeyboardWakeAll();
   PortWakeReaders();
   gVsChanged.Notify();
+  gStatusWake.Notify();
   for (std::thread* t : {&gStatusThread, &gDisplayThread, &gCommandThread, &gScreenThread}) {
     if (!t->joinable()) continue;
     if (t->get_id() == std::this_thread::get_id())

@@ -16,6 +16,7 @@
 #include "screen/windows.h"
 
 StatusLineState gStatusLine;
+Signal gStatusWake;
 
 namespace {
 
@@ -138,6 +139,6 @@ void StatusThreadMain() {
     StatusGate.Wait();
     if (ExitRequested) break;
     StatusDraw();
-    SleepMs(500);
+    gStatusWake.WaitFor(500);
   }
 }

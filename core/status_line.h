@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/event.h"
+
 struct StatusInputs {
   bool portOpen;
   int port;  // 1..8 serial, 9 socket line
@@ -30,6 +32,9 @@ struct StatusLineState {
 };
 
 extern StatusLineState gStatusLine;
+
+// Ends the status thread's half-second pause early (shutdown).
+extern Signal gStatusWake;
 
 // One pass of the status thread.
 void StatusDraw();

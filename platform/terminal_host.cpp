@@ -281,10 +281,14 @@ void HostLoop() {
     now = ClockMs();
 
     if (ready > 0 && (fds[0].revents & POLLIN)) {
-      gTerm.wakePending = false;
+      // Drain first, then allow the next wake-up byte: the other order lets
+      // a byte written in between be drained with the flag still set, and
+      // every later change would then skip its wake-up.  A change that saw
+      // the flag still set is caught by the `changed` check below.
       char drain[64];
       while (read(fds[0].fd, drain, sizeof drain) > 0) {
       }
+      gTerm.wakePending = false;
     }
     if (gTerm.stopThread.load()) break;
     if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -395,6 +399,9 @@ bool TerminalHostStart() {
   meta(stdscr, TRUE);
   keypad(stdscr, FALSE);  // the host reads and decodes the raw bytes itself
   intrflush(stdscr, FALSE);
+  // Input is read by the host loop itself; curses must not cut an update
+  // short because a key is waiting, or rows drawn meanwhile are lost.
+  typeahead(-1);
   SetUpColours();
   erase();
   gTerm.rows = LINES;

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev tmux socat lrzsz)
+          libbenchmark-dev tmux socat lrzsz python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,7 +5,11 @@
 #include <cstring>
 
 #include "capture/line_builder.h"
+#include "core/commands.h"
 #include "core/config.h"
+#include "core/receive_filter.h"
+#include "keys/macro_file.h"
+#include "keys/macro_run.h"
 #include "core/session.h"
 #include "core/terminal.h"
 #include "emulation/emulation.h"
@@ -129,6 +133,39 @@ TEST_F(TerminalSession, PauseHoldsKeysAndReceivedData) {
   TerminalResume();
   EXPECT_EQ(peer_->Receive(1), "a");
   EXPECT_TRUE(WaitUntil([] { return ScreenShows(0, "held"); }));
+}
+
+TEST_F(TerminalSession, BoundKeyRunsItsMacroWithCommands) {
+  MacroSetCommandRunner(RunCommand);
+  gMacros.count = 2;
+  std::memset(gMacros.records, 0, sizeof(MacroRecord) * 2);
+  std::strcpy(gMacros.records[0].KeyName, "Alt+Q");
+  std::strcpy(gMacros.records[0].Text, "ATDT555^M{CLRSCR}");
+  gMacros.records[0].KeyCode = 0x1000;
+  std::strcpy(gMacros.records[1].KeyName, "Alt+W");
+  std::strcpy(gMacros.records[1].Text, "{DOORWAY}");
+  gMacros.records[1].KeyCode = 0x1100;
+  peer_->Send("old text");
+  ASSERT_TRUE(WaitUntil([] { return ScreenShows(0, "old text"); }));
+  Type(0x1000);
+  EXPECT_EQ(peer_->Receive(8), "ATDT555\r");
+  EXPECT_TRUE(WaitUntil([] { return ScreenShows(0, "        "); }));
+  // The key bound to {DOORWAY} turns doorway mode on and off again; it is
+  // not sent as a doorway code itself.
+  KeyboardPush(0x1100);
+  KeyboardPush(0x3920);  // ends the pop-up's pause
+  EXPECT_TRUE(WaitUntil([] { return gConfig.Options.Doorway == 1; }));
+  KeyboardPush(0x1100);
+  KeyboardPush(0x3920);
+  EXPECT_TRUE(WaitUntil([] { return gConfig.Options.Doorway == 0; }));
+  EXPECT_EQ(peer_->Receive(1, 300), "");
+  // While a script watches for text, bound keys send their character only.
+  gWatch.count = 0;
+  gWatch.active = 1;
+  Type(0x1000);
+  gMacros.count = 0;
+  EXPECT_EQ(peer_->Receive(1, 300), "");  // Alt+Q has no character to send
+  gWatch.active = 0;
 }
 
 TEST_F(TerminalSession, CarrierFollowsThePeer) {

@@ -10,7 +10,7 @@ e2e_cleanup() {
   tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -rf "$E2E_DIR"
+  rm -rf "$E2E_DIR" 2>/dev/null || { sleep 0.5; rm -rf "$E2E_DIR" 2>/dev/null; } || true
 }
 trap e2e_cleanup EXIT
 
