@@ -1,0 +1,53 @@
+// The standard one-line input box: a framed window with a title and a
+// shaded field of 65 cells, edited with the line editor.
+#include <cstring>
+
+#include "core/config.h"
+#include "screen/console.h"
+#include "screen/line_edit.h"
+#include "screen/windows.h"
+
+namespace {
+
+constexpr int kPromptField = 65;
+constexpr int kPromptKeep = 80;  // characters of the text kept for Escape
+
+}  // namespace
+
+int Prompt(char* text, const char* title, int row) {
+  char kept[kPromptKeep + 1];
+  std::strncpy(kept, text, kPromptKeep);
+  kept[kPromptKeep] = '\0';
+
+  const ColorsBlock c = gConfig.Colors;  // a copy: the record is packed
+  WindowOpen(5, row, 75, row + 4, c.MenuFg, c.MenuBg, c.MenuBorderFg, c.MenuBorderBg, title, 1);
+
+  static const int32_t kExitScans[] = {28, 49, 61, 224, 1, kListEnd};
+  static const int32_t kExitChars[] = {13, 27, 0, kListEnd};
+  int result;
+  for (;;) {
+    ConGotoXY(1, 1);
+    ConWrite("\n\r >", 4);
+    char field[kPromptField];
+    std::memset(field, 0xB1, sizeof field);
+    ConWrite(field, kPromptField);
+    ConGotoXY(3, 2);
+    int32_t key = LineEdit(text, kPromptField, kPromptField, nullptr, kExitScans, kExitChars,
+                           static_cast<int>(std::strlen(text)));
+    if (key == 27001) {  // Escape: the text as it was
+      std::strcpy(text, kept);
+      result = -1;
+      break;
+    }
+    if (key == 13028 || key == 13224) {  // Enter, keypad Enter
+      result = 0;
+      break;
+    }
+    // Alt-N and F3 would pick a file name here; no file navigator is
+    // available, so the text stays as it is and the edit goes on.
+  }
+
+  WindowClose();
+  CursorTerminal();
+  return result;
+}
