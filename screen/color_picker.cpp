@@ -7,10 +7,9 @@
 
 namespace {
 
-constexpr const char* kColorNames[16] = {"Black",      "Blue",        "Green",      "Cyan",
-                                         "Red",        "Magenta",     "Brown",      "White",
-                                         "Gray",       "Light Blue",  "Light Green", "Light Cyan",
-                                         "Light Red",  "Light Magenta", "Yellow",   "Bright White"};
+constexpr const char* kColorNames[16] = {
+    "Black", "Blue",       "Green",       "Cyan",       "Red",       "Magenta",       "Brown",  "White",
+    "Gray",  "Light Blue", "Light Green", "Light Cyan", "Light Red", "Light Magenta", "Yellow", "Bright White"};
 constexpr const char* kBackgroundNames[8] = {"on Black", "on Blue",    "on Green", "on Cyan",
                                              "on Red",   "on Magenta", "on Brown", "on White"};
 
@@ -24,9 +23,10 @@ void PutAt(int column, int row, uint8_t ch) {
 const char* ColorName(int foreground) { return kColorNames[foreground & 15]; }
 const char* BackgroundName(int background) { return kBackgroundNames[background & 7]; }
 
-void ColorPicker(int* foreground, int* background, int left, int top, int textFg, int textBg, int frameFg,
-                 int frameBg, const char* title) {
-  WindowOpen(left, top, left + 35, top + 10, textFg, textBg, frameFg, frameBg, title, 1);
+void ColorPicker(int* foreground, int* background, int left, int top, int textFg, int textBg, int frameFg, int frameBg,
+                 const char* title) {
+  // Six windows already open: nothing can be shown, the colours stay.
+  if (WindowOpen(left, top, left + 35, top + 10, textFg, textBg, frameFg, frameBg, title, 1) != 0) return;
   ConClearWindow();
   uint8_t plain = ConGetAttribute();
 

@@ -20,12 +20,9 @@ namespace {
 
 constexpr int kScreenColumns = 80;
 constexpr uint16_t kKeyHome = 0x4700, kKeyUp = 0x4800, kKeyPgUp = 0x4900, kKeyLeft = 0x4B00, kKeyRight = 0x4D00,
-                   kKeyEnd = 0x4F00, kKeyDown = 0x5000, kKeyPgDn = 0x5100, kKeyEnter = 0x1C0D,
-                   kKeyPadEnter = 0xE00D;
+                   kKeyEnd = 0x4F00, kKeyDown = 0x5000, kKeyPgDn = 0x5100, kKeyEnter = 0x1C0D, kKeyPadEnter = 0xE00D;
 
-uint8_t MenuAttr(int fg, int bg) {
-  return static_cast<uint8_t>(((bg & 7) << 4) | (fg & 0x0F) | ((fg & 0x10) << 3));
-}
+uint8_t MenuAttr(int fg, int bg) { return static_cast<uint8_t>(((bg & 7) << 4) | (fg & 0x0F) | ((fg & 0x10) << 3)); }
 
 int LastItem(const MenuItem* items) {
   int i = 0;
@@ -210,10 +207,9 @@ void HelpLine(const char* const* lines, int row, int index, int fg, int bg) {
   ConWriteRect(1, row, kScreenColumns, row, cells);
 }
 
-int32_t MenuRun(int left, int top, int right, int bottom, int statusRow, MenuItem* items,
-                const char* const* helpLines, const char* const* editHelpLines, uint16_t exitKey, int rowOffset,
-                int columnOffset, int width, const MenuColors& colors, const char* title, int initial,
-                bool arrowsLeave) {
+int32_t MenuRun(int left, int top, int right, int bottom, int statusRow, MenuItem* items, const char* const* helpLines,
+                const char* const* editHelpLines, uint16_t exitKey, int rowOffset, int columnOffset, int width,
+                const MenuColors& colors, const char* title, int initial, bool arrowsLeave) {
   ConsoleInfo saved;
   ConGetInfo(&saved);
   CursorHidden();
@@ -381,8 +377,8 @@ void BarMenuDraw(int columnOffset, const char* const* labels, int row, int selec
   }
 }
 
-uint16_t BarMenuStep(int columnOffset, const char* const* labels, const char* const* helpLines, int row,
-                     int statusRow, int* selected, const MenuColors& colors) {
+uint16_t BarMenuStep(int columnOffset, const char* const* labels, const char* const* helpLines, int row, int statusRow,
+                     int* selected, const MenuColors& colors) {
   int last = -1;
   while (std::strcmp(labels[last + 1], kMenuEnd) != 0) ++last;
   auto draw = [&] {

@@ -19,8 +19,10 @@ int Prompt(char* text, const char* title, int row) {
   std::strncpy(kept, text, kPromptKeep);
   kept[kPromptKeep] = '\0';
 
+  ConsoleInfo found;
+  ConGetInfo(&found);
   const ColorsBlock c = gConfig.Colors;  // a copy: the record is packed
-  WindowOpen(5, row, 75, row + 4, c.MenuFg, c.MenuBg, c.MenuBorderFg, c.MenuBorderBg, title, 1);
+  bool opened = WindowOpen(5, row, 75, row + 4, c.MenuFg, c.MenuBg, c.MenuBorderFg, c.MenuBorderBg, title, 1) == 0;
 
   static const int32_t kExitScans[] = {28, 49, 61, 224, 1, kListEnd};
   static const int32_t kExitChars[] = {13, 27, 0, kListEnd};
@@ -47,7 +49,13 @@ int Prompt(char* text, const char* title, int row) {
     // available, so the text stays as it is and the edit goes on.
   }
 
-  WindowClose();
+  if (opened) {
+    WindowClose();
+  } else {  // edited in place without a box: put the console back as found
+    ConWindow(found.left, found.top, found.right, found.bottom);
+    ConSetAttribute(found.attribute);
+    ConGotoXY(found.cursorColumn, found.cursorRow);
+  }
   CursorTerminal();
   return result;
 }

@@ -2,6 +2,7 @@
 // scrolling), the prompt box and the colour picker.
 #include "screen/line_edit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ class LineEditKeys : public WidgetTest, public ::testing::WithParamInterface<Edi
 TEST_P(LineEditKeys, Edits) {
   const EditCase& c = GetParam();
   LineEditSetInsertMode(c.insert);
-  std::vector<char> text(static_cast<size_t>(c.maxLength) + 1, '\0');
+  std::vector<char> text(std::max(static_cast<size_t>(c.maxLength), c.start.size()) + 1, '\0');
   std::memcpy(text.data(), c.start.data(), c.start.size());
   for (uint16_t k : c.keys) KeyboardPush(k);
   ConGotoXY(5, 3);
@@ -62,15 +63,20 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"DeleteAtCursor", "abc", 1, false, 10, {Del, Del, Enter}, "a", 13028},
         EditCase{"DeleteAtEndDoesNothing", "abc", 3, false, 10, {Del, Enter}, "abc", 13028},
         EditCase{"HomeAndEnd", "abc", 1, false, 10, {End, 'X', Home, 'Y', Enter}, "YbcX", 13028},
-        EditCase{"LeftAndRightStayInText", "abc", 0, false, 10, {Left, 'X', Right, Right, Right, Right, 'Y', Enter},
-                 "XbcY", 13028},
+        EditCase{"LeftAndRightStayInText",
+                 "abc",
+                 0,
+                 false,
+                 10,
+                 {Left, 'X', Right, Right, Right, Right, 'Y', Enter},
+                 "XbcY",
+                 13028},
         EditCase{"TrailingSpacesRemoved", "ab", 2, false, 10, {' ', ' ', Enter}, "ab", 13028},
         EditCase{"InnerSpacesKept", "", 0, false, 10, {'a', ' ', 'b', ' ', Esc}, "a b", 27001},
         EditCase{"Char255EndsWithZero", "ab", 2, false, 10, {'c', 255}, "abc", 0},
         EditCase{"KeypadEnter", "ab", 0, false, 10, {PadEnter}, "ab", 13224},
         EditCase{"EscapeKeepsEdit", "ab", 0, false, 10, {'z', Esc}, "zb", 27001},
-        EditCase{"F3", "ab", 0, false, 10, {F3}, "ab", 61},
-        EditCase{"AltN", "ab", 0, false, 10, {AltN}, "ab", 49},
+        EditCase{"F3", "ab", 0, false, 10, {F3}, "ab", 61}, EditCase{"AltN", "ab", 0, false, 10, {AltN}, "ab", 49},
         EditCase{"ExtendedKeysOtherwiseIgnored", "ab", 0, false, 10, {Up, Down, PgUp, 'X', Enter}, "Xb", 13028},
         EditCase{"LongTextCutToMaxLength", "abcdef", 6, false, 4, {Enter}, "abcd", 13028},
         EditCase{"MaxLength65IgnoresThe66th", "", 0, false, 65, Chars(std::string(66, 'q'), {Enter}),
@@ -150,32 +156,16 @@ TEST_F(PromptTest, EnterAcceptsAndFileKeysContinue) {
   EXPECT_STREQ(text, "keepx");
 }
 
-// Screens seen while a widget runs: the display's change listener records
-// the rows after every change.
-std::vector<std::string> gSeenRows;
-void RecordRows() {
-  std::string all;
-  for (int r = 0; r < 25; ++r) all += DisplayRowText(r) + "\n";
-  gSeenRows.push_back(all);
-}
-
 TEST_F(PromptTest, DrawsFieldInFramedWindow) {
   std::strcpy(text, "ab");
-  gSeenRows.clear();
-  DisplaySetChangeListener(&RecordRows);
+  StartRecording();
   Push({Esc});
   Prompt(text, "Name", 10);
-  DisplaySetChangeListener(nullptr);
   // The first screen showing the text in the field holds the whole box
   // (closing the window restores one row at a time).
-  std::string shown;
-  for (const std::string& s : gSeenRows)
-    if (s.find(" >ab ") != std::string::npos) {
-      shown = s;
-      break;
-    }
+  std::vector<std::string> shown = FirstSeen(" >ab ");
   ASSERT_FALSE(shown.empty());
-  auto row = [&](int r) { return shown.substr(static_cast<size_t>(r - 1) * 81, 80); };
+  auto row = [&](int r) { return shown[r - 1]; };
   EXPECT_EQ(row(10).substr(4, 12), "\xD5\xCD\xCD\xCD\xCD Name \xCD");
   EXPECT_EQ(row(10)[74], '\xB8');
   EXPECT_EQ(row(12).substr(4, 71), "\xB3 >ab " + std::string(62, '\xB1') + "  \xB3");
@@ -203,14 +193,33 @@ TEST_P(ColorPickerKeys, Chooses) {
   EXPECT_EQ(gWindowStack.count, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ColorPickerKeys,
-    ::testing::Values(PickCase{"RightAndDownStep", 7, 1, {Right, Right, Down, Enter}, 9, 2},
-                      PickCase{"ForegroundWraps", 0, 0, {Left, PadEnter}, 15, 0},
-                      PickCase{"ForegroundWrapsForward", 15, 0, {Right, Enter}, 0, 0},
-                      PickCase{"BackgroundWraps", 3, 0, {Up, Enter}, 3, 7},
-                      PickCase{"BackgroundWrapsForward", 3, 7, {Down, Enter}, 3, 0},
-                      PickCase{"EscapeKeepsChoice", 1, 1, {Right, 'x', Esc}, 2, 1}),
-    [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
+TEST_F(WidgetTest, ColorPickerMarksAndPaddedNames) {
+  int fg = 13, bg = 0;  // Light Magenta, then Yellow, a shorter name
+  StartRecording();
+  Push({Right, Down, Enter});
+  ColorPicker(&fg, &bg, 10, 5, 7, 0, 15, 1, "Colours");
+  // Inside the window: columns 11..44, rows 6..14.
+  std::vector<std::string> first = FirstSeen("on Black");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first[5].substr(10, 34), std::string(32, '\xDB') + "  ");
+  EXPECT_EQ(first[6].substr(10, 34), std::string(26, ' ') + "\x18    \x1A\xDB ");  // marks: fg 13, bg 0
+  EXPECT_EQ(first[11].substr(11, 28), "Color : Light Magenta       ");
+  EXPECT_EQ(first[12].substr(19, 20), "on Black            ");
+  std::vector<std::string> next = FirstSeen("on Blue ");
+  ASSERT_FALSE(next.empty());
+  EXPECT_EQ(next[6].substr(10, 34), std::string(28, ' ') + "\x18  \x20\xDB ");  // fg 14; old marks gone
+  EXPECT_EQ(next[7].substr(41, 3), "\x1A\xDB ");
+  EXPECT_EQ(next[11].substr(11, 28), "Color : Yellow              ");
+  EXPECT_EQ(next[12].substr(19, 20), "on Blue             ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ColorPickerKeys,
+                         ::testing::Values(PickCase{"RightAndDownStep", 7, 1, {Right, Right, Down, Enter}, 9, 2},
+                                           PickCase{"ForegroundWraps", 0, 0, {Left, PadEnter}, 15, 0},
+                                           PickCase{"ForegroundWrapsForward", 15, 0, {Right, Enter}, 0, 0},
+                                           PickCase{"BackgroundWraps", 3, 0, {Up, Enter}, 3, 7},
+                                           PickCase{"BackgroundWrapsForward", 3, 7, {Down, Enter}, 3, 0},
+                                           PickCase{"EscapeKeepsChoice", 1, 1, {Right, 'x', Esc}, 2, 1}),
+                         [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

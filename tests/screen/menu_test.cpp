@@ -82,29 +82,28 @@ TEST_P(MenuNavigation, Returns) {
   EXPECT_EQ(KeyboardPeek(&left) ? left : 0, c.waiting);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, MenuNavigation,
-    ::testing::Values(NavCase{"EscapeLeaves", 0, false, {Esc}, -1, 0},
-                      NavCase{"EnterOnReturnItemGivesIndex", 0, false, {Enter}, 0, 0},
-                      NavCase{"KeypadEnterToo", 3, false, {PadEnter}, 2, 0},
-                      NavCase{"InitialSelectsItem", 8, false, {Enter}, 7, 0},
-                      NavCase{"UpOnFirstStays", 0, false, {Up, Up, Enter}, 0, 0},
-                      NavCase{"DownOnLastStays", 0, false, {End, Down, Enter}, 7, 0},
-                      NavCase{"GoItemGivesIndexPlusOne", 0, false, {Down, Enter}, 2, 0},
-                      NavCase{"HotLetterActivatesAtOnce", 0, false, {'g'}, 2, 0},
-                      NavCase{"HotLetterIgnoresCase", 0, false, {'L'}, 7, 0},
-                      NavCase{"SharedHotLetterTakesNextAfterSelection", 3, false, {'a'}, 3, 0},
-                      NavCase{"SharedHotLetterWrapsToTheOther", 4, false, {'a'}, 2, 0},
-                      NavCase{"SelectedItemMatchesLast", 8, false, {'l'}, 7, 0},
-                      NavCase{"UnknownLetterChangesNothing", 0, false, {'q', Enter}, 0, 0},
-                      NavCase{"HomeGoesToFirst", 0, false, {End, Home, Enter}, 0, 0},
-                      NavCase{"PgUpByVisibleRows", 0, false, {End, PgUp, Enter}, 3, 0},
-                      NavCase{"PgUpStopsAtFirst", 3, false, {PgUp, Enter}, 0, 0},
-                      NavCase{"PgDnStopsAtLast", 7, false, {PgDn, Enter}, 7, 0},
-                      NavCase{"ArrowsLeaveRight", 0, true, {Right}, 0x4D00, Right},
-                      NavCase{"ArrowsLeaveLeft", 0, true, {Down, Left}, 0x4B00, Left},
-                      NavCase{"ArrowsIgnoredOtherwise", 0, false, {Right, Left, Enter}, 0, 0}),
-    [](const ::testing::TestParamInfo<NavCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, MenuNavigation,
+                         ::testing::Values(NavCase{"EscapeLeaves", 0, false, {Esc}, -1, 0},
+                                           NavCase{"EnterOnReturnItemGivesIndex", 0, false, {Enter}, 0, 0},
+                                           NavCase{"KeypadEnterToo", 3, false, {PadEnter}, 2, 0},
+                                           NavCase{"InitialSelectsItem", 8, false, {Enter}, 7, 0},
+                                           NavCase{"UpOnFirstStays", 0, false, {Up, Up, Enter}, 0, 0},
+                                           NavCase{"DownOnLastStays", 0, false, {End, Down, Enter}, 7, 0},
+                                           NavCase{"GoItemGivesIndexPlusOne", 0, false, {Down, Enter}, 2, 0},
+                                           NavCase{"HotLetterActivatesAtOnce", 0, false, {'g'}, 2, 0},
+                                           NavCase{"HotLetterIgnoresCase", 0, false, {'L'}, 7, 0},
+                                           NavCase{"SharedHotLetterTakesNextAfterSelection", 3, false, {'a'}, 3, 0},
+                                           NavCase{"SharedHotLetterWrapsToTheOther", 4, false, {'a'}, 2, 0},
+                                           NavCase{"SelectedItemMatchesLast", 8, false, {'l'}, 7, 0},
+                                           NavCase{"UnknownLetterChangesNothing", 0, false, {'q', Enter}, 0, 0},
+                                           NavCase{"HomeGoesToFirst", 0, false, {End, Home, Enter}, 0, 0},
+                                           NavCase{"PgUpByVisibleRows", 0, false, {End, PgUp, Enter}, 3, 0},
+                                           NavCase{"PgUpStopsAtFirst", 3, false, {PgUp, Enter}, 0, 0},
+                                           NavCase{"PgDnStopsAtLast", 7, false, {PgDn, Enter}, 7, 0},
+                                           NavCase{"ArrowsLeaveRight", 0, true, {Right}, 0x4D00, Right},
+                                           NavCase{"ArrowsLeaveLeft", 0, true, {Down, Left}, 0x4B00, Left},
+                                           NavCase{"ArrowsIgnoredOtherwise", 0, false, {Right, Left, Enter}, 0, 0}),
+                         [](const ::testing::TestParamInfo<NavCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MenuTest, GoItemCallsActionWithValue) {
   Push({'g'});
@@ -162,7 +161,7 @@ TEST_F(MenuTest, HexAndLongAndCharItemsStoreTheirText) {
   MenuItemSet(&items[0], " Hex", 12, 4, 4, 2, 'h', nullptr, &hex);
   MenuItemSet(&items[2], " Big", 12, 10, 10, 2, 'l', nullptr, &big);
   MenuItemSet(&items[3], " Char", 12, 1, 1, 2, 'c', nullptr, &letter);
-  Push({'h', 'a', 'G', 'f', '0', '1', Enter});   // G is not hexadecimal
+  Push({'h', 'a', 'G', 'f', '0', '1', Enter});  // G is not hexadecimal
   Push({'b', '1', '2', '3', '4', '5', '6', '7', '8', '9', Enter});
   Push({'c', 'Q', Enter, Esc});
   Run(0);
@@ -181,7 +180,8 @@ TEST_F(MenuTest, EditShowsEditHelpLine) {
   // The key after the edit help line appears is the one ending the edit; a
   // recording action shows what the status row held while 'f' ran.
   static std::string seen;
-  MenuItemSet(&items[0], " Run", 12, 0, 0, 2, 'f', [](void*) { seen = Row(25).substr(0, 6); }, nullptr);
+  MenuItemSet(
+      &items[0], " Run", 12, 0, 0, 2, 'f', [](void*) { seen = Row(25).substr(0, 6); }, nullptr);
   Push({'r', Esc});
   EXPECT_EQ(Run(0), -1);
   EXPECT_EQ(seen, "edit 0");

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "platform/display.h"
@@ -20,6 +21,15 @@ constexpr uint16_t Enter = 0x1C0D, PadEnter = 0xE00D, Esc = 0x011B, Up = 0x4800,
                    Del = 0x5300, Backspace = 0x0E08, F3 = 0x3D00, AltN = 0x3100;
 }  // namespace keys
 
+// Every screen the display shows while a widget runs, one string per row:
+// the change listener records the rows after each change.
+inline std::vector<std::vector<std::string>> gSeenScreens;
+inline void RecordScreen() {
+  std::vector<std::string> rows;
+  for (int r = 0; r < 25; ++r) rows.push_back(DisplayRowText(r));
+  gSeenScreens.push_back(rows);
+}
+
 class WidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,7 +42,23 @@ class WidgetTest : public ::testing::Test {
     gWindowStack.count = 0;
     LineEditSetInsertMode(false);
   }
-  void TearDown() override { KeyboardFlush(); }
+  void TearDown() override {
+    DisplaySetChangeListener(nullptr);
+    gSeenScreens.clear();
+    KeyboardFlush();
+  }
+
+  static void StartRecording() {
+    gSeenScreens.clear();
+    DisplaySetChangeListener(&RecordScreen);
+  }
+  // The first recorded screen with the text on a row (empty when none).
+  static std::vector<std::string> FirstSeen(const std::string& text) {
+    for (const auto& screen : gSeenScreens)
+      for (const std::string& row : screen)
+        if (row.find(text) != std::string::npos) return screen;
+    return {};
+  }
 
   static void Push(std::initializer_list<uint16_t> codes) {
     for (uint16_t k : codes) KeyboardPush(k);
