@@ -20,6 +20,9 @@
 #include "keys/macro_screens.h"
 #include "keys/translate_tables.h"
 #include "platform/clock.h"
+#include "platform/dir_walk.h"
+#include "screen/menu.h"
+#include "screen/navigator.h"
 #include "port/port_driver.h"
 #include "screen/console.h"
 #include "screen/virtual_screen.h"
@@ -123,6 +126,15 @@ void HeapWalk() {
   ConPrint("TOTAL BYTES: %ld\n\r\n\r", static_cast<long>(info.uordblks + info.fordblks + info.hblkhd));
 }
 
+// The directory navigator in tree mode; the chosen directory becomes the
+// current one and the one shells start in.
+void ChangeDirectory() {
+  std::string path = DirCurrent();
+  std::string result;
+  if (Navigate(path, 4, result, MenuColorsFromConfig()) != 0) return;
+  if (DirChange(path)) WorkDir = DirCurrent();
+}
+
 void Status() {
   Config& cfg = gConfig;
   cfg.Display.StatusLine = cfg.Display.StatusLine ? 0 : 1;
@@ -155,6 +167,8 @@ void RunCommand(const char* input) {
     PopupWait(1);
     PopupClose();
   }
+  if (text == "CHANGE DIR") ChangeDirectory();
+  if (text == "CHANGE DRIVE") DriveMenu();
   if (text == "VIEW FILE") EditFile("");
   if (text == "SEND ANSI") SendAnsiColor();
   if (text == "LOG") {

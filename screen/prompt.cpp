@@ -1,6 +1,11 @@
 // The standard one-line input box: a framed window with a title and a
 // shaded field of 65 cells, edited with the line editor.
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/dir_walk.h"
+#include "screen/navigator.h"
 
 #include "core/config.h"
 #include "screen/console.h"
@@ -45,8 +50,18 @@ int Prompt(char* text, const char* title, int row) {
       result = 0;
       break;
     }
-    // Alt-N and F3 would pick a file name here; no file navigator is
-    // available, so the text stays as it is and the edit goes on.
+    if (key == 49 || key == 61) {  // Alt-N, F3: pick the file with the navigator
+      std::string dir = DirCurrent();
+      std::string chosen;
+      if (Navigate(dir, 1, chosen, MenuColorsFromConfig()) == 0) {
+        // The navigator gives "path" followed by a blank: keep the bare path.
+        size_t open = chosen.find('"'), close = chosen.rfind('"');
+        if (open != std::string::npos && close != std::string::npos && close > open) {
+          std::string path = chosen.substr(open + 1, close - open - 1);
+          std::snprintf(text, kPromptKeep + 1, "%s", path.c_str());
+        }
+      }
+    }
   }
 
   if (opened) {

@@ -1,6 +1,7 @@
 // The line editor (editing keys, insert mode, limits, exit codes, horizontal
 // scrolling), the prompt box and the colour picker.
 #include "screen/line_edit.h"
+#include "support/temp_dir.h"
 
 #include <algorithm>
 #include <cstring>
@@ -140,7 +141,8 @@ class PromptTest : public WidgetTest {
 TEST_F(PromptTest, EscapeRestoresTextAndScreen) {
   std::vector<std::string> before;
   for (int r = 0; r < 25; ++r) before.push_back(DisplayRowText(r));
-  Push({Backspace, 'x', F3, 'y', Esc});
+  // F3 opens the file navigator; Escape there leaves the field as it was.
+  Push({Backspace, 'x', F3, Esc, 'y', Esc});
   EXPECT_EQ(Prompt(text, "Name", 10), -1);
   EXPECT_STREQ(text, "keep");
   for (int r = 0; r < 25; ++r) EXPECT_EQ(DisplayRowText(r), before[r]) << r;
@@ -148,12 +150,23 @@ TEST_F(PromptTest, EscapeRestoresTextAndScreen) {
 }
 
 TEST_F(PromptTest, EnterAcceptsAndFileKeysContinue) {
-  Push({'x', F3, AltN, 'y', Enter});
+  Push({'x', F3, Esc, AltN, Esc, 'y', Enter});
   EXPECT_EQ(Prompt(text, "Name", 10), 0);
   EXPECT_STREQ(text, "keepxy");
   Push({Backspace, PadEnter});
   EXPECT_EQ(Prompt(text, "Name", 10), 0);
   EXPECT_STREQ(text, "keepx");
+}
+
+TEST_F(PromptTest, F3FillsTheFieldWithThePickedFile) {
+  TempDir dir;
+  WriteFileBytes(dir.File("a b;c.txt"), "x");
+  ScopedChdir cd(dir.path());
+  // In the navigator's file list a letter selects the first file starting
+  // with it, and Enter picks it.
+  Push({F3, 'a', Enter, Enter});
+  EXPECT_EQ(Prompt(text, "Name", 10), 0);
+  EXPECT_EQ(std::string(text), dir.File("a b;c.txt"));
 }
 
 TEST_F(PromptTest, DrawsFieldInFramedWindow) {
