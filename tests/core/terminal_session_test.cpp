@@ -7,6 +7,8 @@
 #include "capture/line_builder.h"
 #include "core/commands.h"
 #include "core/config.h"
+#include "core/mouse.h"
+#include "platform/mouse.h"
 #include "core/receive_filter.h"
 #include "keys/macro_file.h"
 #include "keys/macro_run.h"
@@ -166,6 +168,30 @@ TEST_F(TerminalSession, BoundKeyRunsItsMacroWithCommands) {
   gMacros.count = 0;
   EXPECT_EQ(peer_->Receive(1, 300), "");  // Alt+Q has no character to send
   gWatch.active = 0;
+}
+
+TEST_F(TerminalSession, ClickSendsTheLetterUnderThePointer) {
+  MouseSetAvailable(true);
+  MouseSetMode(1);
+  MouseStart();
+  peer_->Send("Choose: [A]rea [B]ye");
+  ASSERT_TRUE(WaitUntil([] { return ScreenShows(0, "Choose: [A]rea [B]ye"); }));
+  // A click on the B (column 16, 0-based), then a double click on the A.
+  MousePush({1, 16, 0, 0});
+  MousePush({0, 16, 0, 0});
+  EXPECT_EQ(peer_->Receive(1), "B");
+  MousePush({1, 9, 0, 0});
+  MousePush({0, 9, 0, 0});
+  MousePush({1, 9, 0, 0});
+  MousePush({0, 9, 0, 0});
+  EXPECT_EQ(peer_->Receive(2), "A\r");
+  // Mode 0 (something else owns the screen): clicks do nothing.
+  MouseSetMode(0);
+  MousePush({1, 16, 0, 0});
+  MousePush({0, 16, 0, 0});
+  EXPECT_EQ(peer_->Receive(1, 500), "");
+  MouseStop();
+  MouseSetAvailable(false);
 }
 
 TEST_F(TerminalSession, CarrierFollowsThePeer) {
