@@ -18,6 +18,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "port/port_driver.h"
+#include "port/status_pipe.h"
 #include "screen/console.h"
 #include "screen/virtual_screen.h"
 
@@ -123,6 +124,7 @@ void ExitProgram() {
     ConfigSave();
     CursorSolid();
     HostStop();
+    StatusPipeClose();
     std::fputs("\n\rThank you for using Kestrune Communications\n\r\n\r", stdout);
     std::fflush(stdout);
     _exit(0);

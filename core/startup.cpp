@@ -29,6 +29,7 @@
 #include "platform/keyboard.h"
 #include "platform/signals.h"
 #include "port/port_driver.h"
+#include "port/status_pipe.h"
 #include "screen/console.h"
 #include "screen/screen_image.h"
 #include "screen/virtual_screen.h"
@@ -169,7 +170,6 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
   TerminalStart();
   SessionStartThreads();
 
-  // The main thread stays for the life of the program.
-  Event forever;
-  for (;;) forever.Wait(-1);
+  // The main thread serves the transfer status socket for the rest of the run.
+  StatusPipeServe();
 }

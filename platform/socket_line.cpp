@@ -117,3 +117,26 @@ int SocketAccept(int listenFd) {
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
+
+long SocketSendSome(int fd, const void* data, size_t length) {
+  if (fd < 0) return -1;
+  for (;;) {
+    ssize_t n = send(fd, data, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    return -1;
+  }
+}
+
+bool SocketPeerClosed(int fd) {
+  if (fd < 0) return true;
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return false;
+  if (p.revents & (POLLHUP | POLLERR)) return true;
+  // The client sends nothing; readable means end of stream (or stray bytes,
+  // which are read and dropped).
+  char buffer[256];
+  ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}

@@ -1,3 +1,5 @@
+#include <cstddef>
+
 // Unix-domain stream sockets: the client end used as the line for Port 9,
 // and the listening end used by the local host and by tests.
 #pragma once
@@ -20,3 +22,9 @@ SocketLineStatus SocketCheck(int fd);
 int SocketListen(const char* path, int backlog);
 // Accepts one connection, made non-blocking; -1 when none or on error.
 int SocketAccept(int listenFd);
+
+// Sends without waiting: the number of bytes the socket took (possibly 0),
+// or -1 when the peer is gone.  Never raises SIGPIPE.
+long SocketSendSome(int fd, const void* data, size_t length);
+// True when the peer of a connected socket has closed its end.
+bool SocketPeerClosed(int fd);

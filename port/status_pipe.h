@@ -1,0 +1,38 @@
+// The transfer status socket: krterm listens on a private Unix-domain socket
+// and writes tagged progress records to the one client (the transfer status
+// window) while it is connected.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+struct StatusPipeState {
+  int listenFd = -1;
+  int clientFd = -1;
+  std::atomic<bool> connected{false};
+  std::string pending;  // the unsent rest of records the socket could not take yet
+  std::string path;
+};
+
+extern StatusPipeState gStatusPipe;
+
+// $KRXFER_SOCKET, else $XDG_RUNTIME_DIR/krxfer.sock, else /tmp/krxfer-<uid>.sock.
+std::string StatusPipePath();
+// Creates the socket (mode 0600) and serves it, one pass a second; never
+// returns.  StatusPipeServeOnce is one pass (tests).
+[[noreturn]] void StatusPipeServe();
+bool StatusPipeOpen(const std::string& path);
+void StatusPipeServeOnce(int waitMs);
+void StatusPipeClose();
+
+// Writes one record (tag, then payload) while a client is connected.
+// Records go out whole: what the socket cannot take at once waits and is
+// sent before the next record, and records are dropped whole while too much
+// is waiting.
+void StatusPipeWrite(char tag, const void* payload, int length);
+// Records of the transfer status protocol.
+void StatusPipeText(char tag, const std::string& text);  // "F", "E": 81-byte field
+void StatusPipeNumber(char tag, int32_t value);           // "S", "B", "C"
+void StatusPipeTime(int32_t minutes, int32_t tenths);      // "T"
+void StatusPipeReset();                                    // "R"
