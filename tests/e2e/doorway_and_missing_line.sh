@@ -28,12 +28,12 @@ sleep 0.5
 # A socket line whose path does not exist.
 rm -f "$E2E_DIR/exit.txt"
 "$KRCFG" Port=9 PipeName="$E2E_DIR/no/such.sock" >/dev/null
-tmux_start "$KRTERM; echo EXIT=\$? > $E2E_DIR/exit.txt; sleep 30"
+tmux_start "sh -c 'echo \$\$ > $E2E_DIR/pid; exec $KRTERM'; echo EXIT=\$? > $E2E_DIR/exit.txt; sleep 30"
 wait_screen "TERMINAL MODE"
 send_keys "typed into nothing"
 sleep 0.5
-pid=$(pgrep -f "^$KRTERM\$" | head -1)
-[ -n "$pid" ] || fail "krterm is not running"
+pid=$(cat "$E2E_DIR/pid")
+kill -0 "$pid" 2>/dev/null || fail "krterm is not running"
 kill -TERM "$pid"
 for _ in $(seq 100); do [ -f "$E2E_DIR/exit.txt" ] && break; sleep 0.05; done
 [ "$(cat "$E2E_DIR/exit.txt" 2>/dev/null)" = "EXIT=0" ] || fail "exit status: $(cat "$E2E_DIR/exit.txt" 2>/dev/null)"
