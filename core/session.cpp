@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/thread_priority.h"
 #include "port/port_driver.h"
 #include "port/status_pipe.h"
 #include "screen/console.h"
@@ -30,6 +31,7 @@ std::atomic<bool> ExitRequested{false};
 namespace {
 
 std::thread gStatusThread, gDisplayThread, gCommandThread, gScreenThread;
+std::atomic<int> gStatusThreadId{0}, gScreenThreadId{0};
 bool (*gScriptRunning)() = nullptr;
 void (*gScriptHalt)() = nullptr;
 std::once_flag gExitOnce;
@@ -37,6 +39,7 @@ std::once_flag gExitOnce;
 // Copies the changed part of the virtual screen to the display whenever the
 // writers leave something, and collects bursts into fewer writes.
 void ScreenThreadMain() {
+  gScreenThreadId = ThreadCurrentId();
   while (!ExitRequested) {
     gVsChanged.WaitFor(-1);
     if (ExitRequested) break;
@@ -74,7 +77,10 @@ void SessionStartThreads() {
   RxGate.Post();
   StatusGate.Post();
   KeyGate.Post();
-  gStatusThread = std::thread(StatusThreadMain);
+  gStatusThread = std::thread([] {
+    gStatusThreadId = ThreadCurrentId();
+    StatusThreadMain();
+  });
   gDisplayThread = std::thread(DisplayThreadMain);
   gCommandThread = std::thread(CommandThreadMain);
   gScreenThread = std::thread(ScreenThreadMain);
@@ -96,6 +102,11 @@ void SessionStopThreads() {
     else
       t->join();
   }
+}
+
+void SessionTransferPriorities(bool transferring) {
+  ThreadSetIdle(gStatusThreadId, transferring);
+  ThreadSetIdle(gScreenThreadId, transferring);
 }
 
 void OnBreakSignal() {

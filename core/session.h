@@ -25,6 +25,10 @@ void SessionStartThreads();
 // Ends them and waits for them (tests; the program's exit ends the process).
 void SessionStopThreads();
 
+// During a file transfer the status and screen threads drop to the idle
+// class so the transfer has the processor; afterwards they come back.
+void SessionTransferPriorities(bool transferring);
+
 // Ctrl-C / Ctrl-Break: halts a running script, else sends 0x03 to the line.
 void OnBreakSignal();
 // The orderly shutdown; does not return.  Exit code 0.
