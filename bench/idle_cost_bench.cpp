@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/config.h"
+#include "keys/macro_file.h"
 #include "support/socket_peer.h"
 #include "support/temp_dir.h"
 
@@ -68,6 +69,10 @@ int main(int argc, char** argv) {
     std::strcpy(gConfig.Line.PipeName, peer.path().c_str());
     gConfig.Modem.ModemInit[0] = '\0';
     ConfigSave();
+    // A macro file made beforehand, so the start does not stop at the key-set choice.
+    std::string krtermDir = std::string(krterm).substr(0, std::string(krterm).rfind('/'));
+    setenv("KRTERM_DATA", krtermDir.c_str(), 1);
+    MacroNewFile(0);
   }
   pid_t pid = fork();
   if (pid == 0) {
