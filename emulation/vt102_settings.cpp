@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "emulation/vt102.h"
@@ -85,9 +83,14 @@ bool Vt102SettingsParse(const std::string& text, Vt102Settings* settings) {
 }
 
 bool Vt102SettingsLoad(Vt102Settings* settings) {
-  std::ifstream file(FindFileNoCase("", kSettingsFile), std::ios::binary);
+  std::FILE* file = std::fopen(FindFileNoCase("", kSettingsFile).c_str(), "rb");
   if (!file) return false;
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // A read error (a directory of that name) leaves the text short.
+  std::string text;
+  char chunk[512];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+  std::fclose(file);
   return Vt102SettingsParse(text, settings);
 }
 
