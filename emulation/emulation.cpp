@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "emulation/vt102.h"
 
 const EmulationNameTable EmulationTable = {kEmulationCount, {"TTY", "ANSI", "OS2You", "VT-102", "0+ Avatar"}};
 
@@ -15,6 +16,8 @@ namespace {
 // in with TTY's operations so that a configured number still shows text.
 EmulationOps OpsFor(int number) {
   switch (number) {
+    case 3:
+      return Vt102Ops();
     default:
       return TtyOps();
   }

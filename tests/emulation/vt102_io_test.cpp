@@ -1,0 +1,261 @@
+// What the VT-102 emulation sends to the host (reports, answerback, key
+// sequences, read over a socket line) and its settings file VT102.EMU.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "capture/line_builder.h"
+#include "core/config.h"
+#include "emulation/emulation.h"
+#include "emulation/vt102.h"
+#include "port/port_driver.h"
+#include "support/screen_fixture.h"
+#include "support/socket_peer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+void Feed(const std::string& s) {
+  for (char c : s) EmuReceive(static_cast<uint8_t>(c), static_cast<uint8_t>(c));
+}
+
+// The emulation on a fresh screen in its own directory, connected to a
+// socket line whose far end the test reads.
+class Vt102Line : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    cd_ = std::make_unique<ScopedChdir>(dir_.path());
+    peer_ = std::make_unique<SocketPeer>(dir_.File("line.sock"));
+    gConfig.Line.Port = 9;
+    std::strcpy(gConfig.Line.PipeName, peer_->path().c_str());
+    PortSetSleepFunction([](int) {});
+    PortOpen(9, 2400, 0, 8, 1);
+    ASSERT_TRUE(peer_->Accept());
+    EmuSelect(3);
+  }
+  void TearDown() override {
+    EmuSelect(0);
+    PortClose();
+    PortSetSleepFunction(nullptr);
+    peer_.reset();
+    cd_.reset();
+    ScreenTest::TearDown();
+  }
+  std::string Sent() { return peer_->Drain(150); }
+
+  TempDir dir_;
+  std::unique_ptr<ScopedChdir> cd_;
+  std::unique_ptr<SocketPeer> peer_;
+};
+
+struct ReplyCase {
+  const char* name;
+  void (*prepare)();
+  std::string input;
+  std::string sent;
+};
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+
+class Vt102Replies : public Vt102Line, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(Vt102Replies, Sent) {
+  const ReplyCase& c = GetParam();
+  if (c.prepare) c.prepare();
+  Feed(c.input);
+  EXPECT_EQ(Sent(), c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, Vt102Replies,
+    ::testing::Values(
+        ReplyCase{"DeviceAttributes", nullptr, "\x1B[c", "\x1B[?1;2c"},
+        ReplyCase{"DeviceAttributesWithZero", nullptr, "\x1B[0c", "\x1B[?1;2c"},
+        ReplyCase{"StatusReport", nullptr, "\x1B[5n", "\x1B[0n"},
+        ReplyCase{"CursorReport", nullptr, "\x1B[3;7H\x1B[6n", "\x1B[3;7R"},
+        ReplyCase{"CursorReportInOriginMode", nullptr, "\x1B[5;20r\x1B[?6h\x1B[2;4H\x1B[6n", "\x1B[2;4R"},
+        ReplyCase{"Vt52Identify", nullptr, "\x1B[?2l\x1BZ", "\x1B/Z"},
+        ReplyCase{"Answerback", nullptr, "\x05", "Kestrune 2.1"},
+        ReplyCase{"AnswerbackInsideASequence", nullptr, "\x1B[\x05" "2J", "Kestrune 2.1"},
+        ReplyCase{"AnswerbackCaretNotation", [] { std::strcpy(gVt102Settings.answerback, "id^M"); }, "\x05",
+                  "id\r"},
+        ReplyCase{"AnswerbackOff", [] { gVt102Settings.answerbackOn = 0; }, "\x05", ""},
+        ReplyCase{"OtherSequencesSendNothing", nullptr, "\x1B[0g\x1B[?1h\x1B[7n\x1BZ", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct KeyCase {
+  const char* name;
+  void (*prepare)();
+  uint16_t key;
+  std::string sent;  // empty: the key is not taken and comes back unchanged
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class Vt102Keys : public Vt102Line, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(Vt102Keys, Encoded) {
+  const KeyCase& c = GetParam();
+  if (c.prepare) c.prepare();
+  uint16_t result = EmuKey(c.key);
+  EXPECT_EQ(Sent(), c.sent);
+  EXPECT_EQ(result, c.sent.empty() ? c.key : 0);
+}
+
+void CursorKeysNormal() { gVt102Settings.cursorKeysApplication = 0; }
+void KeypadApplication() { gVt102Settings.keypadApplication = 1; }
+void Vt52() { Feed("\x1B[?2l"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cursor, Vt102Keys,
+    ::testing::Values(KeyCase{"UpApplication", nullptr, 0x4800, "\x1BOA"},
+                      KeyCase{"LeftApplication", nullptr, 0x4B00, "\x1BOD"},
+                      KeyCase{"HomeApplicationNotTaken", nullptr, 0x4700, ""},
+                      KeyCase{"DownNormal", CursorKeysNormal, 0x5000, "\x1B[B"},
+                      KeyCase{"RightNormal", CursorKeysNormal, 0x4D00, "\x1B[C"},
+                      KeyCase{"HomeNormal", CursorKeysNormal, 0x4700, "\x1B[H"},
+                      KeyCase{"EndNormal", CursorKeysNormal, 0x4F00, "\x1B[K"},
+                      KeyCase{"CtrlHomeNormal", CursorKeysNormal, 0x7700, "\x1B[L"},
+                      KeyCase{"CtrlPgUpNormal", CursorKeysNormal, 0x8400, "\x1B[M"},
+                      KeyCase{"CtrlPgDnNormal", CursorKeysNormal, 0x7600, "\x1B[H\x1B[2J"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    KeypadAndFunction, Vt102Keys,
+    ::testing::Values(
+        KeyCase{"KeypadNumericNotTaken", nullptr, 0x4838, ""},
+        KeyCase{"Keypad8Application", KeypadApplication, 0x4838, "\x1BOx"},
+        KeyCase{"KeypadPlusApplication", KeypadApplication, 0x4E2B, "\x1BOM"},
+        KeyCase{"KeypadDotApplication", KeypadApplication, 0x532E, "\x1BOn"},
+        KeyCase{"F1IsPf1", nullptr, 0x3B00, "\x1BOP"},
+        KeyCase{"F4IsPf4", nullptr, 0x3E00, "\x1BOS"},
+        KeyCase{"F5NotTaken", nullptr, 0x3F00, ""},
+        KeyCase{"ShiftF2IsPf2", [] { gVt102Settings.pfKeys = 2; }, 0x5500, "\x1BOQ"},
+        KeyCase{"F1NotPfWithShiftSet", [] { gVt102Settings.pfKeys = 2; }, 0x3B00, ""},
+        KeyCase{"CtrlF3IsPf3", [] { gVt102Settings.pfKeys = 3; }, 0x6000, "\x1BOR"},
+        KeyCase{"AltF4IsPf4", [] { gVt102Settings.pfKeys = 4; }, 0x6B00, "\x1BOS"},
+        KeyCase{"PfOff", [] { gVt102Settings.pfKeys = 0; }, 0x3B00, ""},
+        KeyCase{"DeleteSendsDel", nullptr, 0x5300, "\x7F"},
+        KeyCase{"BackspaceNotTaken", nullptr, 0x0E08, ""},
+        KeyCase{"BackspaceIsDel", [] { gVt102Settings.bsIsDel = 1; }, 0x0E08, "\x7F"},
+        KeyCase{"EnterNotTaken", nullptr, 0x1C0D, ""},
+        KeyCase{"EnterInNewlineMode", [] { Feed("\x1B[20h"); }, 0x1C0D, "\r\n"},
+        KeyCase{"LetterNotTaken", nullptr, 0x1E61, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Vt52Mode, Vt102Keys,
+    ::testing::Values(KeyCase{"Up", Vt52, 0x4800, "\x1B" "A"},
+                      KeyCase{"Left", Vt52, 0x4B00, "\x1B" "D"},
+                      KeyCase{"F2", Vt52, 0x3C00, "\x1BQ"},
+                      KeyCase{"HomeNotTaken", [] {
+                        CursorKeysNormal();
+                        Vt52();
+                      }, 0x4700, ""},
+                      KeyCase{"KeypadNumeric", [] {
+                        KeypadApplication();
+                        Vt52();
+                      }, 0x4838, ""},
+                      KeyCase{"KeypadApplication", [] { Feed("\x1B[?2l\x1B="); }, 0x4838, "\x1B?x"},
+                      KeyCase{"KeypadBackToNumeric", [] { Feed("\x1B[?2l\x1B=\x1B>"); }, 0x4838, ""},
+                      KeyCase{"DeleteStillDel", Vt52, 0x5300, "\x7F"},
+                      KeyCase{"UpAfterLeavingVt52", [] { Feed("\x1B[?2l\x1B<"); }, 0x4800, "\x1BOA"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- VT102.EMU --------------------------------------------------------------
+
+class Vt102File : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    cd_ = std::make_unique<ScopedChdir>(dir_.path());
+    gEmulationOps = {};
+  }
+  void TearDown() override {
+    gEmulationOps = {};
+    cd_.reset();
+    ScreenTest::TearDown();
+  }
+  // The file's text with the default settings.
+  static std::string DefaultText() {
+    std::string text = "0 0 0 0 1 1 1 0 7 0 15 0 0 7 10 0";
+    for (int column = 1; column <= 80; ++column)
+      text += (column % 8 == 1 && column > 1 && column <= 73) || column == 80 ? "  1" : "  0";
+    return text + "\nKestrune 2.1";
+  }
+  TempDir dir_;
+  std::unique_ptr<ScopedChdir> cd_;
+};
+
+TEST_F(Vt102File, StartValuesWrittenInTheFileFormat) {
+  EmuSelect(3);
+  EXPECT_EQ(EmuDone(), 0);
+  EXPECT_EQ(ReadFileBytes("VT102.EMU"), DefaultText());
+}
+
+TEST_F(Vt102File, SettingsSurviveARestart) {
+  EmuSelect(3);
+  Vt102Settings& s = gVt102Settings;
+  s.bsIsDel = 1;
+  s.scrollEndOfLine = 1;
+  s.pfKeys = 3;
+  s.commandPacing = 250;
+  s.underlineBg = 4;
+  s.tabStops[2] = 1;
+  s.tabStops[8] = 0;
+  std::strcpy(s.answerback, "krterm user 42^M");
+  const std::string written = Vt102SettingsText(s);
+  EmuSelect(0);  // ends VT-102, writing the file
+  gVt102Settings = Vt102Settings{};
+  VsSetAutoWrap(0);
+  LbSetWrap(0);
+  EmuSelect(3);
+  EXPECT_EQ(Vt102SettingsText(gVt102Settings), written);
+  EXPECT_STREQ(gVt102Settings.answerback, "krterm user 42^M");
+  EXPECT_EQ(gVt102Settings.pfKeys, 3);
+  EXPECT_EQ(gVirtualScreen.autoWrap, 1);
+  EXPECT_EQ(gLineBuilder.wrap, 1);
+}
+
+TEST_F(Vt102File, LowerCaseFileIsReadAndRewritten) {
+  std::string text = DefaultText();
+  text.replace(2, 1, "1");  // scrollEndOfLine
+  text.replace(text.find("Kestrune 2.1"), std::string::npos, "hello\r\n");
+  WriteFileBytes("vt102.emu", text);
+  VsSetAutoWrap(0);
+  EmuSelect(3);
+  EXPECT_EQ(gVt102Settings.scrollEndOfLine, 1);
+  EXPECT_EQ(gVirtualScreen.autoWrap, 1);
+  EXPECT_STREQ(gVt102Settings.answerback, "hello");
+  EXPECT_EQ(EmuDone(), 0);
+  struct stat info;
+  EXPECT_NE(stat("VT102.EMU", &info), 0);  // no second file in upper case
+  EXPECT_EQ(ReadFileBytes("vt102.emu").substr(0, 8), "0 1 0 0 ");
+}
+
+TEST_F(Vt102File, BadFilesGiveStartValues) {
+  for (const std::string& text : {std::string("1 1 1"), std::string("x y z\nabc"), std::string()}) {
+    WriteFileBytes("VT102.EMU", text);
+    gVt102Settings.pfKeys = 4;
+    EmuSelect(3);
+    EXPECT_EQ(Vt102SettingsText(gVt102Settings), DefaultText()) << text;
+    gEmulationOps = {};
+  }
+}
+
+TEST_F(Vt102File, LongAnswerbackIsCut) {
+  WriteFileBytes("VT102.EMU", DefaultText().substr(0, DefaultText().find('\n') + 1) + std::string(100, 'a'));
+  EmuSelect(3);
+  EXPECT_EQ(std::string(gVt102Settings.answerback), std::string(79, 'a'));
+}
+
+TEST_F(Vt102File, UnwritableFileIsReported) {
+  ASSERT_EQ(mkdir("VT102.EMU", 0700), 0);
+  EmuSelect(3);
+  EXPECT_EQ(EmuDone(), 1);
+}
+
+}  // namespace
