@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "emulation/ansi.h"
+#include "emulation/avatar.h"
+#include "emulation/os2you.h"
 
 const EmulationNameTable EmulationTable = {kEmulationCount, {"TTY", "ANSI", "OS2You", "VT-102", "0+ Avatar"}};
 
@@ -15,6 +18,12 @@ namespace {
 // in with TTY's operations so that a configured number still shows text.
 EmulationOps OpsFor(int number) {
   switch (number) {
+    case 1:
+      return AnsiOps();
+    case 2:
+      return Os2YouOps();
+    case 4:
+      return AvatarOps();
     default:
       return TtyOps();
   }
