@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "emulation/ansi.h"
+#include "emulation/avatar.h"
+#include "emulation/os2you.h"
 #include "emulation/vt102.h"
 
 const EmulationNameTable EmulationTable = {kEmulationCount, {"TTY", "ANSI", "OS2You", "VT-102", "0+ Avatar"}};
@@ -12,12 +15,17 @@ EmulationOps gEmulationOps{};
 
 namespace {
 
-// The operations of each emulation number.  Emulations not built yet stand
-// in with TTY's operations so that a configured number still shows text.
+// The operations of each emulation number.
 EmulationOps OpsFor(int number) {
   switch (number) {
+    case 1:
+      return AnsiOps();
+    case 2:
+      return Os2YouOps();
     case 3:
       return Vt102Ops();
+    case 4:
+      return AvatarOps();
     default:
       return TtyOps();
   }

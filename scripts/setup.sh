@@ -3,8 +3,8 @@
 # when any is missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev tmux socat lrzsz python3)
+packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config libncurses-dev libgtest-dev libgmock-dev
+          libbenchmark-dev libvterm-dev tmux socat lrzsz python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,73 @@
+// The ANSI screen machinery shared by the ANSI, OS2You and Avatar
+// emulations: the received-text rules, the ESC [ control functions acted on
+// through the virtual screen and the line builder, the graphic rendition
+// state, and replies to the remote system.  Each emulation keeps its own
+// AnsiSession; OS2You differs from ANSI only in its AnsiDialect.
+#pragma once
+
+#include <cstdint>
+
+#include "emulation/ansi_parser.h"
+#include "emulation/emulation.h"
+
+// Graphic rendition: colours before bold is applied, and the two flags.
+struct AnsiRendition {
+  int32_t bold = 0, blink = 0;
+  int32_t foreground = 7;  // 0..15
+  int32_t background = 0;  // 0..7
+};
+
+// Where the received data of OS2You differs from ANSI.
+struct AnsiDialect {
+  bool reportWithBracket;  // ESC [ row ; col R, or ESC row ; col R
+  bool resetToTerminalColours;  // rendition 0: the configured colours, or 7 on 0
+  int32_t underlineColour;      // rendition 4 shows as this foreground
+};
+
+extern const AnsiDialect kAnsiDialect;
+extern const AnsiDialect kOs2YouDialect;
+
+struct AnsiSession {
+  AnsiParser parser;
+  int32_t savedColumn = 0, savedRow = 0;
+  int32_t autoWrap = 0;
+  AnsiRendition* rendition;  // ANSI and Avatar share one
+  const AnsiDialect* dialect;
+};
+
+// The ANSI emulation's state (the Avatar emulation's ESC side renders through
+// gAnsiRendition too).
+extern AnsiRendition gAnsiRendition;
+extern AnsiSession gAnsi;
+
+// Back to the start-up state (tests, fuzzing).
+void AnsiResetState();
+
+// Handles one received byte the ANSI way (text or sequence); returns 1.
+int32_t AnsiReceiveWith(AnsiSession& session, uint8_t raw, uint8_t ch);
+// Feeds one raw byte to the session's sequence collector and acts when the
+// sequence ends.
+void AnsiSequenceByte(AnsiSession& session, uint8_t raw);
+// The text rules for a byte outside sequences.  tabSetsLineColumn: the line
+// builder follows a TAB.
+void AnsiTextByte(uint8_t ch, bool tabSetsLineColumn);
+// Sends bytes to the remote system through the port's send-string operation
+// (10 ms between characters), caret-safe.
+void AnsiSendReply(const char* bytes);
+
+// The next tab stop right of the column (9, 17, ... 81); 0 when none.
+int AnsiNextTabStop(int column);
+// The terminal area's last row (ScreenRows - StatusLine).
+int AnsiLastRow();
+// Spaces from the cursor to column 80 in the current attribute, without
+// wrapping and without the line builder; the cursor is left after them.
+void AnsiBlankToLineEnd();
+
+// Operations the ANSI-family emulations have in common.
+int32_t AnsiDone();
+void AnsiShowNoSetup();
+void AnsiBell();
+void AnsiBackspace();
+void AnsiFlush();
+
+EmulationOps AnsiOps();
