@@ -274,6 +274,8 @@ int ZFramer::ReadHeader(uint8_t header[4]) {
         result = ReadBinaryHeader(header, c == ZBIN32);
       else if (c == ZHEX)
         result = ReadHexHeader(header);
+      else if (c == ZCRCW)  // ZDLE 'k' ends a subpacket: this was no header
+        return kZError;
       else {
         isGarbage = true;
         result = 0;
