@@ -1,0 +1,355 @@
+// The Zmodem frame layer: header and subpacket encoders, the escaping
+// table, the ZDLE decoder and the header hunt with its garbage budget.
+#include "transfer/zmodem_frames.h"
+
+#include <array>
+#include <cstring>
+
+#include "transfer/zmodem_crc.h"
+
+namespace {
+
+// How the sender treats each byte: 0 bare, 1 escaped, 2 escaped only right
+// after an '@' (so "@\r" cannot reach a modem as a command).
+constexpr std::array<uint8_t, 256> MakeEscapeTable() {
+  std::array<uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    int low = b & 0x7F;
+    if (low == ZDLE || low == 0x10 || low == kXon || low == kXoff)
+      table[b] = 1;
+    else if (low == 0x0D)
+      table[b] = 2;
+  }
+  return table;
+}
+constexpr std::array<uint8_t, 256> kEscape = MakeEscapeTable();
+static_assert(kEscape[0x98] == 1 && kEscape[0x8D] == 2 && kEscape[0x00] == 0);
+
+const char kHexDigits[] = "0123456789abcdef";
+
+const char* const kFrameNames[] = {
+    "Carrier Lost", "TIMEOUT", "ERROR", "ZRQINIT", "ZRINIT", "ZSINIT", "ZACK", "ZFILE", "ZSKIP",
+    "ZNAK", "ZABORT", "ZFIN", "ZRPOS", "ZDATA", "ZEOF", "ZFERR", "ZCRC", "ZCHALLENGE", "ZCOMPL",
+    "ZCAN", "ZFREECNT", "ZCOMMAND", "ZSTDERR"};
+
+}  // namespace
+
+const char* ZFrameName(int type) {
+  if (type < kZCarrierLost || type > ZSTDERR) return "UNKNOWN";
+  return kFrameNames[type + 3];
+}
+
+uint32_t ZHeaderPosition(const uint8_t header[4]) {
+  return static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
+         static_cast<uint32_t>(header[2]) << 16 | static_cast<uint32_t>(header[3]) << 24;
+}
+
+void ZStorePosition(uint8_t header[4], uint32_t position) {
+  for (int i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>(position >> (8 * i));
+}
+
+void ZFramer::Escape(uint8_t byte, std::string* out) {
+  uint8_t rule = kEscape[byte];
+  if (rule == 1 || (rule == 2 && (lastSent_ & 0x7F) == '@')) {
+    out->push_back(static_cast<char>(ZDLE));
+    byte ^= 0x40;
+  }
+  out->push_back(static_cast<char>(byte));
+  lastSent_ = byte;
+}
+
+void ZFramer::SendHexHeader(int type, const uint8_t header[4]) {
+  uint8_t body[5] = {static_cast<uint8_t>(type), header[0], header[1], header[2], header[3]};
+  uint16_t crc = ZCrc16(body, 5);
+  std::string out = {static_cast<char>(ZPAD), static_cast<char>(ZPAD), static_cast<char>(ZDLE),
+                     static_cast<char>(ZHEX)};
+  auto hex = [&out](uint8_t b) {
+    out.push_back(kHexDigits[b >> 4]);
+    out.push_back(kHexDigits[b & 15]);
+  };
+  for (uint8_t b : body) hex(b);
+  hex(static_cast<uint8_t>(crc >> 8));
+  hex(static_cast<uint8_t>(crc));
+  out += "\r\n";
+  if (type != ZFIN && type != ZACK) out.push_back(static_cast<char>(kXon));
+  link_.Write(reinterpret_cast<const uint8_t*>(out.data()), static_cast<int>(out.size()));
+  lastSent_ = static_cast<uint8_t>(out.back());
+}
+
+void ZFramer::SendBinaryHeader(int type, const uint8_t header[4]) {
+  uint8_t body[5] = {static_cast<uint8_t>(type), header[0], header[1], header[2], header[3]};
+  std::string out = {static_cast<char>(ZPAD), static_cast<char>(ZDLE), static_cast<char>(crc32 ? ZBIN32 : ZBIN)};
+  lastSent_ = out.back();
+  for (uint8_t b : body) Escape(b, &out);
+  if (crc32) {
+    uint32_t crc = ~ZCrc32(body, 5);
+    for (int i = 0; i < 4; ++i) Escape(static_cast<uint8_t>(crc >> (8 * i)), &out);
+  } else {
+    uint16_t crc = ZCrc16(body, 5);
+    Escape(static_cast<uint8_t>(crc >> 8), &out);
+    Escape(static_cast<uint8_t>(crc), &out);
+  }
+  link_.Write(reinterpret_cast<const uint8_t*>(out.data()), static_cast<int>(out.size()));
+  if (type != ZDATA) link_.Pause(500);
+}
+
+void ZFramer::SendData(const uint8_t* data, int length, uint8_t frameEnd) {
+  std::string out;
+  out.reserve(static_cast<size_t>(length) * 2 + 12);
+  for (int i = 0; i < length; ++i) Escape(data[i], &out);
+  link_.Write(reinterpret_cast<const uint8_t*>(out.data()), static_cast<int>(out.size()));
+  // The tail goes out byte by byte: ZDLE, the frame end, the escaped CRC.
+  WriteByte(ZDLE);
+  WriteByte(frameEnd);
+  lastSent_ = frameEnd;
+  std::string tail;
+  if (crc32) {
+    uint32_t crc = ~ZCrc32Update(ZCrc32(data, static_cast<size_t>(length)), frameEnd);
+    for (int i = 0; i < 4; ++i) Escape(static_cast<uint8_t>(crc >> (8 * i)), &tail);
+  } else {
+    uint16_t crc = ZCrc16Update(ZCrc16(data, static_cast<size_t>(length)), frameEnd);
+    Escape(static_cast<uint8_t>(crc >> 8), &tail);
+    Escape(static_cast<uint8_t>(crc), &tail);
+  }
+  for (char c : tail) WriteByte(static_cast<uint8_t>(c));
+  if (frameEnd == ZCRCW || crc32) {
+    WriteByte(kXon);
+    link_.Pause(500);
+  }
+}
+
+void ZFramer::SendCancel() {
+  link_.FlushOutput();
+  uint8_t cans[8], backspaces[8];
+  std::memset(cans, kCan, sizeof cans);
+  std::memset(backspaces, 0x08, sizeof backspaces);
+  link_.Write(cans, sizeof cans);
+  link_.Pause(100);
+  link_.Write(backspaces, sizeof backspaces);
+}
+
+void ZFramer::CountError(const std::string& text) {
+  ++errorCount;
+  link_.Error(text, errorCount);
+}
+
+int ZFramer::ReadNoParity(int tenths) {
+  for (;;) {
+    int c = link_.ReadByte(tenths);
+    if (c < 0) return c;
+    c &= 0x7F;
+    if (c != kXon && c != kXoff) return c;
+  }
+}
+
+int ZFramer::ReadEscaped() {
+  int c = link_.ReadByte(timeout);
+  if (c != ZDLE) return c;
+  int dles = 1;
+  for (;;) {
+    c = link_.ReadByte(timeout);
+    if (c < 0) return c;
+    if (c != ZDLE) break;
+    if (++dles >= 5) return kGotCan;
+  }
+  switch (c) {
+    case ZCRCE:
+    case ZCRCG:
+    case ZCRCQ:
+    case ZCRCW:
+      return kGotFrameEnd | c;
+    case ZRUB0:
+      return 0x7F;
+    case ZRUB1:
+      return 0xFF;
+    default:
+      if ((c & 0x60) == 0x40) return c ^ 0x40;
+      return kZError;
+  }
+}
+
+int ZFramer::ReadHexPair() {
+  int value = 0;
+  for (int i = 0; i < 2; ++i) {
+    int c = ReadNoParity(timeout);
+    if (c < 0) return c;
+    int digit = c - '0';
+    if (digit > 9) digit = c - 87;
+    if (digit < 0 || digit > 15) return kZError;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+int ZFramer::ReadBinaryHeader(uint8_t header[4], bool withCrc32) {
+  uint8_t body[5];
+  for (uint8_t& b : body) {
+    int c = ReadEscaped();
+    if (c == kGotCan) return ZCAN;
+    if (c & ~0xFF) return c < 0 ? c : kZError;
+    b = static_cast<uint8_t>(c);
+  }
+  int crcBytes = withCrc32 ? 4 : 2;
+  uint8_t check[4];
+  for (int i = 0; i < crcBytes; ++i) {
+    int c = ReadEscaped();
+    if (c == kGotCan) return ZCAN;
+    if (c & ~0xFF) return c < 0 ? c : kZError;
+    check[i] = static_cast<uint8_t>(c);
+  }
+  bool good = withCrc32 ? ZCrc32(check, 4, ZCrc32(body, 5)) == kZCrc32Residue
+                        : ZCrc16(check, 2, ZCrc16(body, 5)) == 0;
+  if (!good) {
+    CountError("CRC mismatch");
+    return kZError;
+  }
+  std::memcpy(header, body + 1, 4);
+  return body[0];
+}
+
+int ZFramer::ReadHexHeader(uint8_t header[4]) {
+  uint8_t body[7];
+  for (uint8_t& b : body) {
+    int c = ReadHexPair();
+    if (c < 0) return c;
+    b = static_cast<uint8_t>(c);
+  }
+  if (ZCrc16(body, 7) != 0) {
+    CountError("CRC mismatch");
+    return kZError;
+  }
+  if (ReadNoParity(1) == '\r') ReadNoParity(1);
+  std::memcpy(header, body + 1, 4);
+  return body[0];
+}
+
+int ZFramer::ReadHeader(uint8_t header[4]) {
+  frameIndicator = 0;
+  receivedType = 0;
+  crc32 = false;
+  int cans = 5;
+  long garbage = 0;
+  // One CAN seen: a second byte decides whether it was garbage.  Returns 0
+  // to hunt on, 1 for garbage, or a final result.
+  auto afterCan = [&]() -> int {
+    if (--cans <= 0) return ZCAN;
+    int c = ReadNoParity(1);
+    if (c == kZTimeout) return 0;
+    if (c == kCan) return --cans <= 0 ? ZCAN : 0;
+    if (c == ZCRCW) return kZError;
+    return 1;
+  };
+  enum class Step { Hunt, Pad, Indicator } step = Step::Hunt;
+  for (;;) {
+    if (step == Step::Hunt && link_.EscPressed()) {
+      SendCancel();
+      link_.Status("Cancelling transfer");
+      return ZCAN;
+    }
+    int c = ReadNoParity(timeout);
+    if (c == kZTimeout) return c;
+    bool isGarbage = false;
+    if (c == kCan && step != Step::Pad) {
+      int r = afterCan();
+      if (r == 1)
+        isGarbage = true;
+      else if (r != 0)
+        return r;
+      else
+        step = Step::Hunt;
+    } else if (step == Step::Hunt) {
+      if (c == ZPAD)  // 0xAA arrives here as ZPAD too
+        step = Step::Pad;
+      else
+        isGarbage = true;
+    } else if (step == Step::Pad) {
+      if (c == ZPAD) continue;
+      if (c == ZDLE)
+        step = Step::Indicator;
+      else
+        isGarbage = true;
+    } else {
+      int result;
+      if (c == ZBIN || c == ZBIN32)
+        result = ReadBinaryHeader(header, c == ZBIN32);
+      else if (c == ZHEX)
+        result = ReadHexHeader(header);
+      else if (c == ZCRCW)  // ZDLE 'k' ends a subpacket: this was no header
+        return kZError;
+      else {
+        isGarbage = true;
+        result = 0;
+      }
+      if (!isGarbage) {
+        frameIndicator = c;
+        if (result >= 0) {
+          receivedType = result;
+          receivedPosition = ZHeaderPosition(header);
+        }
+        return result;
+      }
+    }
+    if (isGarbage) {
+      if (++garbage > garbageBudget) {
+        CountError("Too much garbage");
+        return kZError;
+      }
+      cans = 5;
+      step = Step::Hunt;
+    }
+  }
+}
+
+int ZFramer::ReadData(uint8_t* buffer, int max) {
+  received = 0;
+  bool with32 = frameIndicator == ZBIN32;
+  uint16_t crc16 = 0;
+  uint32_t crc32reg = 0xFFFFFFFFu;
+  for (;;) {
+    int c = ReadEscaped();
+    if (c >= 0 && c <= 0xFF) {
+      if (received >= max) {
+        link_.Status("Long packet");
+        return kZError;
+      }
+      buffer[received++] = static_cast<uint8_t>(c);
+      if (with32)
+        crc32reg = ZCrc32Update(crc32reg, static_cast<uint8_t>(c));
+      else
+        crc16 = ZCrc16Update(crc16, static_cast<uint8_t>(c));
+      continue;
+    }
+    if (c != kGotCan && c > 0xFF) {
+      int frameEnd = c;
+      uint8_t end = static_cast<uint8_t>(c & 0xFF);
+      if (with32)
+        crc32reg = ZCrc32Update(crc32reg, end);
+      else
+        crc16 = ZCrc16Update(crc16, end);
+      for (int i = 0; i < (with32 ? 4 : 2); ++i) {
+        c = ReadEscaped();
+        if (c < 0 || c > 0xFF) break;
+        if (with32)
+          crc32reg = ZCrc32Update(crc32reg, static_cast<uint8_t>(c));
+        else
+          crc16 = ZCrc16Update(crc16, static_cast<uint8_t>(c));
+      }
+      if (c >= 0 && c <= 0xFF) {
+        if (with32 ? crc32reg != kZCrc32Residue : crc16 != 0) {
+          CountError("CRC mismatch");
+          return kZError;
+        }
+        if (with32) crc32 = true;
+        return frameEnd;
+      }
+    }
+    // A cancel, a time-out or a broken escape.
+    if (c == kGotCan) {
+      if (!with32) link_.Status("Got CANned");
+      return ZCAN;
+    }
+    if (c == kZTimeout) return c;
+    link_.FlushInput();
+    return c > 0xFF ? kZError : c;
+  }
+}

@@ -1,0 +1,138 @@
+// The Zmodem frame layer: frame types and special characters, the byte
+// link the engine reads and writes through, and ZFramer, which holds one
+// transfer's framing state and sends and reads hex and binary headers, data
+// subpackets, escaped bytes and the cancel sequence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Frame types.
+enum : int {
+  ZRQINIT = 0, ZRINIT = 1, ZSINIT = 2, ZACK = 3, ZFILE = 4, ZSKIP = 5, ZNAK = 6, ZABORT = 7,
+  ZFIN = 8, ZRPOS = 9, ZDATA = 10, ZEOF = 11, ZFERR = 12, ZCRC = 13, ZCHALLENGE = 14,
+  ZCOMPL = 15, ZCAN = 16, ZFREECNT = 17, ZCOMMAND = 18, ZSTDERR = 19,
+};
+
+// Reader results below zero.
+constexpr int kZCarrierLost = -3;
+constexpr int kZTimeout = -2;
+constexpr int kZError = -1;
+
+// Special characters.
+constexpr uint8_t ZPAD = '*';
+constexpr uint8_t ZDLE = 0x18;
+constexpr uint8_t ZBIN = 'A';
+constexpr uint8_t ZHEX = 'B';
+constexpr uint8_t ZBIN32 = 'C';
+constexpr uint8_t ZCRCE = 'h';
+constexpr uint8_t ZCRCG = 'i';
+constexpr uint8_t ZCRCQ = 'j';
+constexpr uint8_t ZCRCW = 'k';
+constexpr uint8_t ZRUB0 = 'l';
+constexpr uint8_t ZRUB1 = 'm';
+constexpr uint8_t kXon = 0x11;
+constexpr uint8_t kXoff = 0x13;
+constexpr uint8_t kCan = 0x18;
+
+// Internal reader values above any data byte: a frame end comes back as its
+// character plus 256, five ZDLEs in a row as kGotCan.
+constexpr int kGotFrameEnd = 0x100;
+constexpr int kGotCrcE = kGotFrameEnd | ZCRCE;
+constexpr int kGotCrcG = kGotFrameEnd | ZCRCG;
+constexpr int kGotCrcQ = kGotFrameEnd | ZCRCQ;
+constexpr int kGotCrcW = kGotFrameEnd | ZCRCW;
+constexpr int kGotCan = kGotFrameEnd | kCan;
+
+// Flag bits.
+constexpr uint8_t CANFDX = 0x01, CANOVIO = 0x02, CANBRK = 0x04, CANFC32 = 0x20, ESCCTL = 0x40;
+constexpr uint8_t ZCRESUM = 3;
+// Header byte positions: ZP0..ZP3 little-endian; ZF0 is the fourth byte.
+constexpr int ZP0 = 0, ZP1 = 1, ZP2 = 2, ZP3 = 3, ZF0 = 3;
+
+constexpr int kZMaxSubpacket = 1024;
+
+// The name of a frame type or negative reader result ("ZRINIT", "TIMEOUT").
+const char* ZFrameName(int type);
+
+// Where the framing reads and writes bytes and reports what it sees.  A
+// test implements it over memory; PortLink runs it over the port driver.
+class ZByteLink {
+ public:
+  virtual ~ZByteLink() = default;
+  // A byte 0..255, or kZTimeout after `tenths` tenths of a second.
+  virtual int ReadByte(int tenths) = 0;
+  virtual void Write(const uint8_t* data, int length) = 0;
+  virtual void Pause(int ms) = 0;
+  virtual bool InputWaiting() = 0;
+  virtual void FlushInput() = 0;
+  virtual void FlushOutput() = 0;
+  virtual void SendBreak() {}
+  // True (and the key taken) when ESC was pressed.
+  virtual bool EscPressed() { return false; }
+  virtual void Status(const std::string& /*text*/) {}
+  virtual void Error(const std::string& /*text*/, int /*errorCount*/) {}
+};
+
+// The link over the port driver and the progress display.
+class PortLink : public ZByteLink {
+ public:
+  int ReadByte(int tenths) override;
+  void Write(const uint8_t* data, int length) override;
+  void Pause(int ms) override;
+  bool InputWaiting() override;
+  void FlushInput() override;
+  void FlushOutput() override;
+  void SendBreak() override;
+  bool EscPressed() override;
+  void Status(const std::string& text) override;
+  void Error(const std::string& text, int errorCount) override;
+};
+
+uint32_t ZHeaderPosition(const uint8_t header[4]);
+void ZStorePosition(uint8_t header[4], uint32_t position);
+
+// One transfer's framing state and operations.
+class ZFramer {
+ public:
+  explicit ZFramer(ZByteLink& link) : link_(link) {}
+
+  ZByteLink& link() { return link_; }
+
+  void SendHexHeader(int type, const uint8_t header[4]);
+  // CRC-16 or CRC-32 as crc32 says; pauses 500 ms after every type but ZDATA.
+  void SendBinaryHeader(int type, const uint8_t header[4]);
+  void SendData(const uint8_t* data, int length, uint8_t frameEnd);
+  // The header hunt: a frame type, or kZError, kZTimeout, ZCAN.
+  int ReadHeader(uint8_t header[4]);
+  // A frame end (kGotCrcE..kGotCrcW) with the bytes in `received`, or
+  // kZError, kZTimeout, ZCAN.
+  int ReadData(uint8_t* buffer, int max);
+  int ReadByte(int tenths) { return link_.ReadByte(tenths); }
+  // The ZDLE decoder: a byte, a frame end, kGotCan, kZError or kZTimeout.
+  int ReadEscaped();
+  void SendCancel();
+  // Counts an error and shows it in the error line.
+  void CountError(const std::string& text);
+  // Appends one byte through the escaping rule.
+  void Escape(uint8_t byte, std::string* out);
+
+  int timeout = 100;            // tenths, for header and data reads
+  long garbageBudget = 76800;   // bytes outside a header before the hunt fails
+  bool crc32 = false;
+  int frameIndicator = 0;       // ZBIN, ZHEX or ZBIN32 of the last header
+  int receivedType = 0;
+  uint32_t receivedPosition = 0;
+  int received = 0;             // bytes of the last data subpacket
+  int errorCount = 0;
+
+ private:
+  int ReadNoParity(int tenths);
+  int ReadHexPair();
+  int ReadBinaryHeader(uint8_t header[4], bool withCrc32);
+  int ReadHexHeader(uint8_t header[4]);
+  void WriteByte(uint8_t byte) { link_.Write(&byte, 1); }
+
+  ZByteLink& link_;
+  uint8_t lastSent_ = 0;
+};

@@ -1,0 +1,56 @@
+// The Zmodem byte link over the port driver: timed reads in tenths of a
+// second with the transfer poll every half second, writes, pauses, and the
+// progress display for status and error texts.
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "port/port_driver.h"
+#include "transfer/progress.h"
+#include "transfer/zmodem_frames.h"
+
+int PortLink::ReadByte(int tenths) {
+  int ticks = 0;
+  for (;;) {
+    if (PortAvailable() > 0) return PortReadByte();
+    if (ticks >= tenths) return kZTimeout;
+    // One tick of 100 ms, ended early when a byte arrives.
+    uint32_t end = ClockMs() + 100;
+    while (static_cast<int32_t>(end - ClockMs()) > 0) {
+      if (PortWaitData(10) || PortAvailable() > 0) break;
+    }
+    if (PortQueued() > 0) continue;
+    if (++ticks % 5 == 0) TransferPoll();
+  }
+}
+
+void PortLink::Write(const uint8_t* data, int length) {
+  if (length == 1)
+    PortWriteRaw(data[0]);
+  else
+    PortWriteBlock(data, length);
+}
+
+void PortLink::Pause(int ms) { SleepMs(ms); }
+
+bool PortLink::InputWaiting() { return PortAvailable() > 0; }
+
+void PortLink::FlushInput() { PortFlushInput(); }
+
+void PortLink::FlushOutput() { PortFlushOutput(); }
+
+void PortLink::SendBreak() { PortSendBreak(); }
+
+bool PortLink::EscPressed() {
+  uint16_t key;
+  if (!KeyboardPeek(&key) || key != 0x011B) return false;
+  KeyboardRead(&key, 0);
+  return true;
+}
+
+void PortLink::Status(const std::string& text) { ProgressStatus(text); }
+
+void PortLink::Error(const std::string& text, int errorCount) {
+  ProgressError(text);
+  ProgressErrorCount(errorCount);
+}

@@ -1,0 +1,356 @@
+// The Zmodem receiver: the ZRINIT handshake, naming of each received file
+// (kept inside the download directory, FAT squeeze, resume, duplicate
+// renaming, skip), the ZRPOS/data loop and the closing exchange.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+
+#include "capture/capture_state.h"
+#include "transfer/file_naming.h"
+#include "transfer/progress.h"
+#include "transfer/zmodem.h"
+#include "transfer/zmodem_frames.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Length of an existing regular file, or -1 when there is none.
+long ExistingLength(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<long>(st.st_size);
+}
+
+void Log(const char* format, const std::string& name, long size = 0) {
+  char line[400];
+  std::snprintf(line, sizeof line, format, name.c_str(), size);
+  LogWrite(line);
+}
+
+class Receiver {
+ public:
+  Receiver(ZByteLink& link, const std::string& dir, int32_t speed, bool crc32, bool renameIfFat,
+           bool renameDuplicates, const std::string& renameFormat, int resumeMode)
+      : f_(link), crc32_(crc32), renameIfFat_(renameIfFat), renameDuplicates_(renameDuplicates),
+        renameFormat_(renameFormat), resumeMode_(resumeMode) {
+    dir_ = dir;
+    if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
+    f_.timeout = 100;
+    f_.garbageBudget = speed > 0 ? 2L * speed : 76800;
+  }
+
+  int Run();
+
+ private:
+  int Handshake();
+  int ReceiveFile();
+  int OpenFile();
+  bool WriteData();
+  void SendAttention();
+  void CloseSession();
+  void SendHex(int type, uint32_t position = 0) {
+    uint8_t header[4];
+    ZStorePosition(header, position);
+    f_.SendHexHeader(type, header);
+  }
+
+  ZFramer f_;
+  bool crc32_, renameIfFat_, renameDuplicates_;
+  std::string renameFormat_;
+  int resumeMode_;
+  std::string dir_, name_;
+  long size_ = 0, start_ = 0, bytes_ = 0;
+  FilePtr file_;
+  uint8_t buffer_[kZMaxSubpacket];
+  uint8_t attention_[kZMaxSubpacket + 1] = {};
+  int readyType_ = ZRINIT;
+};
+
+int Receiver::Run() {
+  ProgressReset(TransferDirection::Download);
+  int result = Handshake();
+  bool ok = result == ZCOMPL;
+  while (result == ZFILE) {
+    ProgressReset(TransferDirection::Download);
+    result = ReceiveFile();
+    file_.reset();
+    if (result != ZSKIP && result != ZEOF) break;
+    result = Handshake();
+    if (result == ZCOMPL) {
+      CloseSession();
+      ok = true;
+    }
+  }
+  if (ok) return 1;
+  f_.link().FlushOutput();
+  f_.link().Status("Sending CAN");
+  f_.SendCancel();
+  return 0;
+}
+
+int Receiver::Handshake() {
+  uint8_t header[4];
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    uint8_t ready[4] = {0, 0, 0, static_cast<uint8_t>(crc32_ ? CANFDX | CANOVIO | CANBRK | CANFC32
+                                                             : CANFDX | CANOVIO | CANBRK)};
+    f_.SendHexHeader(readyType_, ready);
+    readyType_ = ZRINIT;
+    bool again = true;
+    while (again) {
+      again = false;
+      int type = f_.ReadHeader(header);
+      if (type == kZTimeout) f_.link().Status("ZTIMEOUT");
+      switch (type) {
+        case ZSINIT: {
+          int end = f_.ReadData(attention_, 32);
+          attention_[end == kGotCrcW ? f_.received : 0] = 0;
+          SendHex(end == kGotCrcW ? ZACK : ZNAK);
+          again = true;
+          break;
+        }
+        case ZFILE:
+          if (f_.ReadData(buffer_, kZMaxSubpacket) == kGotCrcW) return ZFILE;
+          SendHex(ZNAK);
+          again = true;
+          break;
+        case ZFIN:
+        case ZCOMPL:
+          return ZCOMPL;
+        case ZCAN:
+          return ZCAN;
+        case ZFREECNT:
+          SendHex(ZACK, static_cast<uint32_t>(FreeDiskBytes(dir_)));
+          again = true;
+          break;
+        case ZCOMMAND:
+          // A command from the sender is read and answered, never run.
+          if (f_.ReadData(buffer_, kZMaxSubpacket) == kGotCrcW) {
+            for (int i = 0; i < 10; ++i) {
+              SendHex(ZCOMPL);
+              if (f_.ReadHeader(header) == ZFIN) break;
+            }
+            CloseSession();
+            return ZCOMPL;
+          }
+          SendHex(ZNAK);
+          again = true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  f_.link().Status("Timeout");
+  return kZError;
+}
+
+// Names and opens the file the last ZFILE announced: 0 when open, ZSKIP,
+// or kZError.
+int Receiver::OpenFile() {
+  int count = f_.received;
+  int nul = 0;
+  while (nul < count && nul < 255 && buffer_[nul] != 0) ++nul;
+  name_ = ZReceivedFileName(std::string(reinterpret_cast<char*>(buffer_), static_cast<size_t>(nul)));
+  size_ = 0;
+  for (int i = nul + 1; i < count && buffer_[i] != ' ' && buffer_[i] != 0; ++i)
+    size_ = size_ * 10 + (buffer_[i] - '0');
+  if (renameIfFat_ && !LongNamesAllowed(dir_)) name_ = FatSqueezeName(name_);
+
+  start_ = 0;
+  long existing = ExistingLength(dir_ + name_);
+  if (existing < 0) {
+    file_.reset(std::fopen((dir_ + name_).c_str(), "w+b"));
+    if (!file_) {
+      f_.link().Status("Unable to create " + name_);
+      return kZError;
+    }
+  } else if (existing < size_ && (resumeMode_ == kResumeOn || (resumeMode_ == kResumeAsk && AskResume(name_)))) {
+    file_.reset(std::fopen((dir_ + name_).c_str(), "r+b"));
+    if (!file_) {
+      f_.link().Status("Error opening " + name_);
+      return kZError;
+    }
+    if (std::fseek(file_.get(), existing, SEEK_SET) != 0) {
+      f_.link().Status("Error positioning file");
+      return kZError;
+    }
+    start_ = existing;
+    f_.link().Status("Recovering");
+  } else if (renameDuplicates_) {
+    int counter = 1;
+    std::string previous, candidate;
+    for (;;) {
+      candidate = ZReceivedFileName(RenameByPattern(renameFormat_, name_, &counter));
+      if (candidate == previous) {
+        f_.link().Status("Unable to rename file!");
+        return ZSKIP;
+      }
+      previous = candidate;
+      if (ExistingLength(dir_ + candidate) < 0) break;
+    }
+    file_.reset(std::fopen((dir_ + candidate).c_str(), "w+b"));
+    if (!file_) {
+      f_.link().Status("Unable to create " + candidate);
+      return kZError;
+    }
+    name_ = candidate;
+  } else {
+    f_.link().Status("File is already complete");
+    Log("Skipping file %s, file is already complete", name_);
+    return ZSKIP;
+  }
+  ProgressFileName(name_);
+  ProgressFileSize(size_);
+  Log("File %s, size %ld", name_, size_);
+  return 0;
+}
+
+bool Receiver::WriteData() {
+  if (f_.link().EscPressed()) {
+    f_.link().Status("Cancelling transfer");
+    f_.SendCancel();
+    return false;
+  }
+  size_t n = static_cast<size_t>(f_.received);
+  if (std::fwrite(buffer_, 1, n, file_.get()) != n) {
+    f_.link().Status("Disk write error");
+    return false;
+  }
+  bytes_ += static_cast<long>(n);
+  ProgressBytes(bytes_);
+  return true;
+}
+
+int Receiver::ReceiveFile() {
+  int opened = OpenFile();
+  if (opened == ZSKIP) {
+    readyType_ = ZSKIP;
+    return ZSKIP;
+  }
+  if (opened != 0) return opened;
+
+  int budget = 20;
+  bytes_ = start_;
+  enum class Step { SendPosition, ReadHeader, ReadData } step = Step::SendPosition;
+  uint8_t header[4];
+  for (;;) {
+    if (step == Step::SendPosition) {
+      SendHex(ZRPOS, static_cast<uint32_t>(bytes_));
+      step = Step::ReadHeader;
+    }
+    if (step == Step::ReadHeader) {
+      int type = f_.ReadHeader(header);
+      step = Step::SendPosition;
+      switch (type) {
+        case ZDATA:
+          if (f_.receivedPosition == static_cast<uint32_t>(bytes_)) {
+            step = Step::ReadData;
+            break;
+          }
+          f_.CountError("Bad position");
+          if (--budget < 0) return kZError;
+          SendAttention();
+          break;
+        case ZEOF:
+          if (f_.receivedPosition == static_cast<uint32_t>(bytes_)) return ZEOF;
+          step = Step::ReadHeader;
+          break;
+        case ZFILE:
+          f_.ReadData(buffer_, kZMaxSubpacket);
+          break;
+        case kZTimeout:
+        case ZNAK:
+        case kZError:
+          if (type == kZTimeout) f_.link().Status("ZTIMEOUT");
+          if (--budget < 0) return kZError;
+          ProgressBytes(bytes_);
+          if (type == kZError) SendAttention();
+          break;
+        default:
+          f_.CountError("Get header error");
+          return kZError;
+      }
+      continue;
+    }
+    // Step::ReadData
+    int end = f_.ReadData(buffer_, kZMaxSubpacket);
+    switch (end) {
+      case kGotCrcG:
+      case kGotCrcQ:
+      case kGotCrcW:
+      case kGotCrcE:
+        if (!WriteData()) return kZError;
+        budget = 20;
+        if (end == kGotCrcQ || end == kGotCrcW) SendHex(ZACK, static_cast<uint32_t>(bytes_));
+        if (end == kGotCrcW || end == kGotCrcE) step = Step::ReadHeader;
+        break;
+      case kZTimeout:
+        f_.link().Status("ZTIMEOUT");
+        if (--budget < 0) return kZError;
+        step = Step::SendPosition;
+        break;
+      case kZError:
+        f_.CountError("Got ZERROR");
+        if (--budget < 0) return kZError;
+        SendAttention();
+        step = Step::SendPosition;
+        break;
+      case ZCAN:
+        f_.CountError("Get header error");
+        return kZError;
+      default:
+        step = Step::SendPosition;
+        break;
+    }
+  }
+}
+
+// The sender's attention string: 0xDD sends a break, 0xDE pauses 2 s.
+void Receiver::SendAttention() {
+  for (int i = 0; i < kZMaxSubpacket && attention_[i] != 0; ++i) {
+    if (attention_[i] == 0xDD)
+      f_.link().SendBreak();
+    else if (attention_[i] == 0xDE)
+      f_.link().Pause(2000);
+    else
+      f_.link().Write(&attention_[i], 1);
+  }
+}
+
+void Receiver::CloseSession() {
+  uint8_t header[4];
+  ZStorePosition(header, f_.receivedPosition);
+  for (int i = 0; i < 4; ++i) {
+    f_.link().FlushInput();
+    f_.SendHexHeader(ZFIN, header);
+    int c = f_.ReadByte(20);
+    if (c == kZTimeout) return;
+    if (c == 'O') {
+      f_.ReadByte(10);
+      f_.link().FlushInput();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int ZmodemReceiveOver(ZByteLink& link, const std::string& downloadDir, int32_t speed, bool crc32,
+                      bool renameIfFat, bool renameDuplicates, const std::string& renameFormat,
+                      int resumeMode) {
+  auto receiver = std::make_unique<Receiver>(link, downloadDir, speed, crc32, renameIfFat, renameDuplicates,
+                                             renameFormat, resumeMode);
+  return receiver->Run();
+}
+
+int ZmodemReceive(const std::string& downloadDir, int32_t speed, bool crc32, bool renameIfFat,
+                  bool renameDuplicates, const std::string& renameFormat, int resumeMode) {
+  PortLink link;
+  return ZmodemReceiveOver(link, downloadDir, speed, crc32, renameIfFat, renameDuplicates, renameFormat,
+                           resumeMode);
+}

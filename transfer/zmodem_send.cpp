@@ -1,0 +1,371 @@
+// The Zmodem sender of one file: waking the receiver, the ZFILE
+// announcement, data frames with the block that shrinks after a ZRPOS and
+// grows back, ZCRCW windows, the resynchronisation step, ZEOF and the
+// closing exchange.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
+
+#include "capture/capture_state.h"
+#include "transfer/progress.h"
+#include "transfer/zmodem.h"
+#include "transfer/zmodem_crc.h"
+#include "transfer/zmodem_frames.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Outcomes of announcing and sending one file.
+enum class Sent { Complete, Skipped, Failed };
+
+class Sender {
+ public:
+  Sender(ZByteLink& link, int32_t speed, bool crc32, bool resume)
+      : f_(link), crc32Option_(crc32), resume_(resume) {
+    f_.timeout = speed <= 0 ? 100 : std::max(100, static_cast<int>(614400 / speed));
+    f_.garbageBudget = speed > 0 ? 2L * speed : 76800;
+    maxBlock_ = speed > 0 && speed < 300 ? 128 : kZMaxSubpacket;
+  }
+
+  bool Run(const std::string& path, bool lastFile);
+
+ private:
+  bool WaitForReceiver();
+  Sent Announce();
+  Sent SendData();
+  int Resync();
+  // Step 2 of the data loop: answers what the receiver sent meanwhile.
+  // 0 to go on sending, else the outcome.
+  int DrainReplies();
+  uint32_t FileCrc();
+  void CloseSession();
+  void SendHex(int type, uint32_t position = 0) {
+    uint8_t header[4];
+    ZStorePosition(header, position);
+    f_.SendHexHeader(type, header);
+  }
+  void SendBinary(int type, uint32_t position = 0) {
+    uint8_t header[4];
+    ZStorePosition(header, position);
+    f_.SendBinaryHeader(type, header);
+  }
+
+  ZFramer f_;
+  bool crc32Option_, resume_;
+  FilePtr file_;
+  std::string name_;
+  long size_ = 0;
+  uint8_t info_[kZMaxSubpacket] = {};
+  uint8_t block_[kZMaxSubpacket];
+  long position_ = 0;
+  int receiverBuffer_ = 0;
+  int blockLength_ = kZMaxSubpacket, maxBlock_ = kZMaxSubpacket;
+  int goodBlocks_ = 0, goodNeeded_ = 1;
+};
+
+constexpr int kGoOn = 0, kDoneComplete = 1, kDoneSkipped = 2, kDoneFailed = 3;
+
+bool Sender::Run(const std::string& path, bool lastFile) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    f_.link().Status("Unable to find/open file");
+    CloseSession();
+    return false;
+  }
+  size_t slash = path.rfind('/');
+  name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_ = static_cast<long>(st.st_size);
+  std::snprintf(reinterpret_cast<char*>(info_), 256, "%s", name_.c_str());
+  size_t used = std::min<size_t>(name_.size(), 255) + 1;
+  std::snprintf(reinterpret_cast<char*>(info_) + used, sizeof info_ - used, "%ld 0 600", size_);
+
+  const uint8_t wake[] = {'r', 'z', '\r'};
+  f_.link().Write(wake, sizeof wake);
+  SendHex(ZRQINIT);
+  if (!WaitForReceiver()) return false;
+
+  file_.reset(std::fopen(path.c_str(), "rb"));
+  if (!file_) {
+    f_.link().Status("Failure to open file");
+    f_.SendCancel();
+    return false;
+  }
+  ProgressReset(TransferDirection::Upload);
+  ProgressFileName(name_);
+  ProgressFileSize(size_);
+  char line[400];
+  std::snprintf(line, sizeof line, "File %s, size %ld", name_.c_str(), size_);
+  LogWrite(line);
+
+  Sent result = Announce();
+  file_.reset();
+  if (result != Sent::Failed && lastFile) CloseSession();
+  return result != Sent::Failed;
+}
+
+bool Sender::WaitForReceiver() {
+  uint8_t header[4];
+  for (int i = 0; i < 10; ++i) {
+    int type = f_.ReadHeader(header);
+    switch (type) {
+      case ZRINIT:
+        receiverBuffer_ = header[ZP0] + 256 * header[ZP1];
+        f_.crc32 = crc32Option_ && (header[ZF0] & CANFC32);
+        if (receiverBuffer_ > 0 && receiverBuffer_ < maxBlock_) maxBlock_ = receiverBuffer_;
+        return true;
+      case ZCHALLENGE:
+        SendHex(ZACK, f_.receivedPosition);
+        break;
+      case ZCOMMAND:
+        SendHex(ZRQINIT);
+        break;
+      case ZRQINIT:
+        if (header[ZF0] == 0x12) break;
+        SendHex(ZNAK);
+        break;
+      case ZCAN:
+      case kZTimeout:
+        if (type == kZTimeout) f_.link().Status("ZTIMEOUT");
+        return false;
+      default:
+        SendHex(ZNAK);
+        break;
+    }
+  }
+  return false;
+}
+
+Sent Sender::Announce() {
+  uint8_t header[4];
+  for (;;) {
+    if (f_.link().EscPressed()) {
+      f_.SendCancel();
+      f_.link().Status("Cancelling transfer");
+      return Sent::Failed;
+    }
+    uint8_t options[4] = {0, 0, 0, static_cast<uint8_t>(resume_ ? ZCRESUM : 0)};
+    f_.SendBinaryHeader(ZFILE, options);
+    f_.SendData(info_, kZMaxSubpacket, ZCRCW);
+    bool reannounce = false;
+    while (!reannounce) {
+      int type = f_.ReadHeader(header);
+      switch (type) {
+        case ZRINIT:
+          break;
+        case ZSKIP:
+          return Sent::Skipped;
+        case ZRPOS:
+          if (std::fseek(file_.get(), static_cast<long>(f_.receivedPosition), SEEK_SET) != 0) {
+            f_.link().Status("File positioning error");
+            SendHex(ZFERR);
+            return Sent::Failed;
+          }
+          position_ = static_cast<long>(f_.receivedPosition);
+          f_.link().Status("Setting start position");
+          ProgressBytes(position_);
+          f_.link().FlushInput();
+          return SendData();
+        case ZCRC:
+          SendHex(ZCRC, FileCrc());
+          reannounce = true;
+          break;
+        case kZTimeout:
+          f_.link().Status("ZTIMEOUT");
+          return Sent::Failed;
+        case ZABORT:
+        case ZFIN:
+        case ZCAN:
+          return Sent::Failed;
+        default:
+          reannounce = true;
+          break;
+      }
+    }
+  }
+}
+
+int Sender::DrainReplies() {
+  for (;;) {
+    while (f_.link().InputWaiting()) {
+      int type = Resync();
+      if (type == ZACK) continue;
+      if (type == ZSKIP) return kDoneSkipped;
+      if (type == ZRINIT) return kDoneComplete;
+      if (type != ZRPOS) return kDoneFailed;
+      f_.CountError("Resending packets");
+      blockLength_ = std::max(32, blockLength_ / 4);
+      goodBlocks_ = 0;
+      goodNeeded_ = goodNeeded_ * 2 + 1;
+    }
+    // Stray bytes are dropped until one looks like the start of a header.
+    bool header = false;
+    while (!header && f_.link().InputWaiting()) {
+      int c = f_.ReadByte(1);
+      header = c == kCan || c == ZPAD;
+    }
+    if (!header) return kGoOn;
+    int type = Resync();
+    if (type == ZSKIP) return kDoneSkipped;
+    if (type == ZRINIT) return kDoneComplete;
+    if (type == ZRPOS) {
+      f_.CountError("Resending packets");
+      blockLength_ = std::max(32, blockLength_ / 4);
+      goodBlocks_ = 0;
+      goodNeeded_ = goodNeeded_ * 2 + 1;
+    } else if (type != ZACK) {
+      return kDoneFailed;
+    }
+  }
+}
+
+Sent Sender::SendData() {
+  blockLength_ = maxBlock_;
+  goodNeeded_ = 1;
+  goodBlocks_ = 0;
+  for (;;) {
+    int drained = DrainReplies();
+    if (drained == kDoneComplete) return Sent::Complete;
+    if (drained == kDoneSkipped) return Sent::Skipped;
+    if (drained == kDoneFailed) return Sent::Failed;
+
+    SendBinary(ZDATA, static_cast<uint32_t>(position_));
+    long window = receiverBuffer_;
+    bool endOfFile = false;
+    for (;;) {
+      if (f_.link().EscPressed()) {
+        f_.link().Status("Cancelling transfer");
+        f_.SendCancel();
+        return Sent::Failed;
+      }
+      size_t n = std::fread(block_, 1, static_cast<size_t>(blockLength_), file_.get());
+      if (std::ferror(file_.get())) {
+        f_.link().Status("Error reading disk");
+        f_.SendCancel();
+        return Sent::Failed;
+      }
+      uint8_t end = ZCRCG;
+      if (static_cast<int>(n) < blockLength_) {
+        end = ZCRCE;
+      } else if (receiverBuffer_ > 0) {
+        window -= static_cast<long>(n);
+        if (window <= 0) end = ZCRCW;
+      }
+      f_.SendData(block_, static_cast<int>(n), end);
+      position_ += static_cast<long>(n);
+      ProgressBytes(position_);
+      if (++goodBlocks_ > goodNeeded_ && blockLength_ < maxBlock_) {
+        blockLength_ = blockLength_ * 2 < maxBlock_ ? blockLength_ * 2 : maxBlock_;
+        goodBlocks_ = 0;
+      }
+      if (end == ZCRCE) {
+        endOfFile = true;
+        break;
+      }
+      if (end == ZCRCW) break;
+      bool interrupted = false;
+      while (!interrupted && f_.link().InputWaiting()) {
+        int c = f_.ReadByte(1);
+        interrupted = c == kCan || c == ZPAD;
+      }
+      if (interrupted) {
+        f_.link().FlushOutput();
+        f_.SendData(block_, 0, ZCRCE);
+        break;
+      }
+    }
+    if (!endOfFile) continue;
+
+    ProgressBytes(position_);
+    f_.link().Status("End of file");
+    for (;;) {
+      SendBinary(ZEOF, static_cast<uint32_t>(position_));
+      int type = Resync();
+      if (type == ZACK) continue;
+      if (type == ZRINIT) return Sent::Complete;
+      if (type == ZSKIP) return Sent::Skipped;
+      if (type == ZRPOS) break;
+      return Sent::Failed;
+    }
+  }
+}
+
+int Sender::Resync() {
+  uint8_t header[4];
+  int timeouts = 0;
+  for (;;) {
+    int type = f_.ReadHeader(header);
+    f_.link().FlushInput();
+    switch (type) {
+      case ZRINIT:
+      case ZACK:
+      case ZSKIP:
+        return type;
+      case ZABORT:
+      case ZFIN:
+      case ZCAN:
+        return kZError;
+      case ZRPOS:
+        if (std::fseek(file_.get(), static_cast<long>(f_.receivedPosition), SEEK_SET) != 0) {
+          f_.link().Status("File seek error");
+          return kZError;
+        }
+        f_.link().Status("Repositioning...");
+        position_ = static_cast<long>(f_.receivedPosition);
+        ProgressBytes(position_);
+        return ZRPOS;
+      case kZTimeout:
+        f_.link().Status("ZTIMEOUT");
+        if (++timeouts > 7) return kZError;
+        break;
+      default:
+        SendBinary(ZNAK);
+        break;
+    }
+  }
+}
+
+// The CRC-32 register over the whole file, not inverted; the file is put
+// back at its start.
+uint32_t Sender::FileCrc() {
+  std::rewind(file_.get());
+  uint32_t crc = 0xFFFFFFFFu;
+  size_t n;
+  while ((n = std::fread(block_, 1, sizeof block_, file_.get())) > 0) crc = ZCrc32(block_, n, crc);
+  std::rewind(file_.get());
+  return crc;
+}
+
+void Sender::CloseSession() {
+  uint8_t header[4];
+  SendBinary(ZFIN, static_cast<uint32_t>(position_));
+  for (int tries = 0; tries < 10; ++tries) {
+    int type = f_.ReadHeader(header);
+    if (type == ZFIN) {
+      const uint8_t over[] = {'O', 'O'};
+      f_.link().Write(over, sizeof over);
+      f_.link().Pause(500);
+      f_.link().FlushOutput();
+      return;
+    }
+    if (type == ZFERR || type == ZCAN || type == kZTimeout) return;
+    SendBinary(ZFIN, static_cast<uint32_t>(position_));
+  }
+}
+
+}  // namespace
+
+bool ZmodemSendFileOver(ZByteLink& link, const std::string& path, bool lastFile, int32_t speed, bool crc32,
+                        bool resume) {
+  auto sender = std::make_unique<Sender>(link, speed, crc32, resume);
+  return sender->Run(path, lastFile);
+}
+
+bool ZmodemSendFile(const std::string& path, bool lastFile, int32_t speed, bool crc32, bool resume) {
+  PortLink link;
+  return ZmodemSendFileOver(link, path, lastFile, speed, crc32, resume);
+}
