@@ -27,6 +27,7 @@
 #include "screen/console.h"
 #include "screen/virtual_screen.h"
 #include "screen/windows.h"
+#include "transfer/front_end.h"
 
 namespace {
 
@@ -190,6 +191,8 @@ void RunCommand(const char* input) {
     Status();
     return;
   }
+  if (text == "RECEIVE FILES") ReceiveMenu();
+  if (text == "SEND FILES") SendMenu();
   if (text == "SCROLL-BAK") {
     if (cfg.Options.ScrollBack)
       ScrollbackStop();

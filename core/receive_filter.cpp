@@ -9,6 +9,7 @@
 #include "core/terminal.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "transfer/front_end.h"
 
 StringWatch gWatch;
 NumberDetector gNumberDetector;
@@ -85,6 +86,7 @@ uint8_t NumberDetect(uint8_t x) {
 
 uint8_t ReceiveFilter(uint8_t x) {
   if (gWatch.active) WatchFeed(x);
+  AutoReceiveScan(x);
   NumberDetect(x);
   return x;
 }

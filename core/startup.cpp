@@ -34,6 +34,7 @@
 #include "screen/screen_image.h"
 #include "screen/virtual_screen.h"
 #include "screen/windows.h"
+#include "transfer/front_end.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
 
   ConWindow(1, 1, 80, termRows);
   ConSetBackground(cfg.Colors.TerminalBg);
+  ProtocolTableBuildDefaults();
   ConClearWindow();
   CursorTerminal();
 

@@ -1,0 +1,372 @@
+// Receive and send requests turned into transfers.
+#include "transfer/front_end.h"
+
+#include <sys/statvfs.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+
+#include "capture/capture_state.h"
+#include "core/config.h"
+#include "core/programs.h"
+#include "core/session.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/host.h"
+#include "port/port_driver.h"
+#include "screen/console.h"
+#include "screen/line_edit.h"
+#include "screen/menu.h"
+#include "screen/windows.h"
+#include "transfer/progress.h"
+#include "transfer/zmodem.h"
+
+TransferFrontEnd gTransfer;
+
+namespace {
+
+struct BuiltIn {
+  const char* name;
+  char hotkey;
+  int16_t promptFilename;
+  const char* autoReceive;
+  const char* command;
+};
+
+constexpr BuiltIn kBuiltIns[] = {
+    {"Zmodem-32 batch", 'Z', 0, "\x18" "B00", "@ZMODEM"},
+    {"Xmodem", 'X', 1, "", "@XMODEM CSUM"},
+    {"Xmodem CRC", 'C', 1, "", "@XMODEM CRC"},
+    {"Xmodem-1k", '1', 1, "", "@XMODEM-1K"},
+    {"Ymodem batch", 'Y', 0, "", "@YMODEM"},
+    {"Ascii", 'A', 1, "", "@ASCII %2"},
+};
+
+std::string EntryName(int entry) { return CONFIG_TEXT(gConfig.ExternalProtocols[entry].Name); }
+
+// A full path from the current directory, without a trailing '/'.
+std::string CompletePath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = path.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(path);
+  if (p.is_relative()) p = std::filesystem::current_path(ec) / p;
+  std::string s = p.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+std::string WithSlash(std::string s) {
+  if (!s.empty() && s.back() != '/') s.push_back('/');
+  return s;
+}
+
+// Line settings for a binary transfer, and the user's back afterwards.
+void Line8N1() {
+  const Config& c = gConfig;
+  PortOpen(c.Line.Port, c.Line.Speed, 0, 8, 1);
+}
+
+void LineRestore() {
+  const Config& c = gConfig;
+  PortOpen(c.Line.Port, c.Line.Speed, c.Line.Parity, c.Line.DataBits, c.Line.StopBits);
+}
+
+void NotAvailable(const std::string& name) {
+  PopupOpen("Transfer", 1, 46);
+  ConPrint(" %.20s is not available in this version", name.c_str());
+  PopupWait(4);
+  PopupClose();
+}
+
+bool AskText(const char* title, std::string* text) {
+  char buffer[81];
+  std::snprintf(buffer, sizeof buffer, "%.80s", text->c_str());
+  if (Prompt(buffer, title, 6) != 0) return false;
+  *text = buffer;
+  return true;
+}
+
+void Log(const std::string& text) { LogWrite(text.c_str()); }
+
+struct ScreenState {
+  SavedScreen screen;
+  ScreenState() { ScreenSave(&screen); }
+  ~ScreenState() {
+    ScreenRestore(&screen);
+    CursorTerminal();
+  }
+};
+
+}  // namespace
+
+ProtocolKind ProtocolKindOf(const char* command) {
+  std::string c = command ? command : "";
+  if (c.find("@XMODEM CSUM") != std::string::npos) return ProtocolKind::XmodemChecksum;
+  if (c.find("@XMODEM CRC") != std::string::npos) return ProtocolKind::XmodemCrc;
+  if (c.find("@XMODEM-1K") != std::string::npos) return ProtocolKind::Xmodem1k;
+  if (c.find("@YMODEM") != std::string::npos) return ProtocolKind::Ymodem;
+  if (c.find("@ZMODEM") != std::string::npos) return ProtocolKind::Zmodem;
+  if (c.find("@ASCII") != std::string::npos) return ProtocolKind::Ascii;
+  if (c.find("@MESSAGE") != std::string::npos) return ProtocolKind::Message;
+  return ProtocolKind::External;
+}
+
+void ProtocolTableBuildDefaults() {
+  if (gConfig.ExternalProtocols[0].Name[0] != '\0') return;
+  int i = 0;
+  for (const BuiltIn& b : kBuiltIns) {
+    ProtocolEntry& e = gConfig.ExternalProtocols[i++];
+    CONFIG_SET_TEXT(e.Name, b.name);
+    e.Hotkey = b.hotkey;
+    e.PromptFilename = b.promptFilename;
+    CONFIG_SET_TEXT(e.AutoReceive, b.autoReceive);
+    CONFIG_SET_TEXT(e.ReceiveCommand1, b.command);
+    CONFIG_SET_TEXT(e.SendCommand1, b.command);
+  }
+  // The auto-download setting decides whether Zmodem starts by itself.
+  if (!gConfig.Options.AutoDownload) gConfig.ExternalProtocols[0].AutoReceive[0] = '\0';
+}
+
+int ProtocolCount() {
+  int n = 0;
+  while (n < kProtocolCount && gConfig.ExternalProtocols[n].Name[0] != '\0') ++n;
+  return n;
+}
+
+std::vector<std::string> SplitFileList(const std::string& list) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (char c : list) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word.push_back(c);
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
+std::string FindNameOnScreen() {
+  int rows = gConfig.Display.ScreenRows;
+  for (int row = rows - 1; row >= 0; --row) {
+    std::string text = DisplayRowText(row);
+    std::string candidate;
+    for (size_t i = 0; i < text.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      if (std::isspace(c)) {
+        candidate.clear();
+        continue;
+      }
+      if (c == '.' && !candidate.empty()) {
+        std::string ext;
+        size_t j = i + 1;
+        while (j < text.size() && ext.size() < 3 && text[j] != '.' && !std::isspace(static_cast<unsigned char>(text[j])))
+          ext.push_back(text[j++]);
+        if (ext.size() == 3 && j < text.size() && std::isspace(static_cast<unsigned char>(text[j])))
+          return candidate + "." + ext;
+      }
+      candidate.push_back(static_cast<char>(c));
+      if (candidate.size() >= 9) candidate.clear();
+    }
+  }
+  return "";
+}
+
+int ReceiveFiles(int entry) {
+  if (entry < 0 || entry >= kProtocolCount) return 1;
+  const Config& cfg = gConfig;
+  const ProtocolEntry& e = cfg.ExternalProtocols[entry];
+  ProtocolKind kind = ProtocolKindOf(e.ReceiveCommand1);
+  if (kind != ProtocolKind::Zmodem) {
+    NotAvailable(EntryName(entry));
+    return 1;
+  }
+  ScreenState restore;
+  std::string path = CONFIG_TEXT(cfg.Options.DownloadDir);
+  if (!gTransfer.scriptPath.empty()) {
+    path = gTransfer.scriptPath;
+  } else if (e.PromptFilename) {
+    path = WithSlash(path.empty() ? std::string() : CompletePath(path)) + gTransfer.defaultFileName;
+    if (!AskText("Filename to receive", &path)) return 1;
+  }
+  SessionTransferPriorities(true);
+  path = CompletePath(path);
+  Log("Receive to " + path + " using " + EntryName(entry) + " protocol");
+  ConWindow(1, 1, 80, 25);
+  gProgress.carrierNotice = false;
+  ProgressOpen();
+  CursorHidden();
+  int result = 1;
+  try {
+    ProgressReset(TransferDirection::Download);
+    Line8N1();
+    int ok = ZmodemReceive(path, cfg.Line.Speed, cfg.Options.Crc32 != 0, cfg.Options.RenameIfFat != 0,
+                           cfg.Options.RenameDuplicates != 0, CONFIG_TEXT(cfg.Options.RenameFormat),
+                           cfg.Options.ResumeDownloads);
+    result = ok == 1 ? 0 : 1;
+  } catch (const TransferCancelled&) {
+    result = 1;
+  }
+  LineRestore();
+  SessionTransferPriorities(false);
+  SignalTransferEnd();
+  Log(result == 0 ? "File(s) received successfully" : "Error while receiving files, transfer terminated");
+  ProgressReset(TransferDirection::Download);
+  return result;
+}
+
+int SendFiles(int entry) {
+  if (entry < 0 || entry >= kProtocolCount) return 1;
+  const Config& cfg = gConfig;
+  const ProtocolEntry& e = cfg.ExternalProtocols[entry];
+  if (ProtocolKindOf(e.SendCommand1) != ProtocolKind::Zmodem) {
+    NotAvailable(EntryName(entry));
+    return 1;
+  }
+  ScreenState restore;
+  std::string upload = CONFIG_TEXT(cfg.Options.UploadDir);
+  std::string list = WithSlash(upload.empty() ? std::string() : CompletePath(upload)) + gTransfer.defaultFileName;
+  if (!gTransfer.scriptPath.empty()) {
+    list = gTransfer.scriptPath;
+  } else if (!AskText("Filename to send", &list)) {
+    return 1;
+  }
+  SessionTransferPriorities(true);
+  Log("Send file(s) " + list.substr(0, 80) + " using " + EntryName(entry) + " protocol");
+  ConWindow(1, 1, 80, 25);
+  gProgress.carrierNotice = false;
+  ProgressOpen();
+  CursorHidden();
+  std::vector<std::string> files = SplitFileList(list);
+  int result = files.empty() ? 1 : 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    try {
+      ProgressReset(TransferDirection::Upload);
+      Line8N1();
+      bool sent = ZmodemSendFile(files[i], i + 1 == files.size(), cfg.Line.Speed, cfg.Options.Crc32 != 0,
+                                 cfg.Options.ResumeUploads != 0);
+      result = sent ? 0 : 1;
+      LineRestore();
+    } catch (const TransferCancelled&) {
+      LineRestore();
+      result = 1;
+      break;
+    }
+  }
+  SessionTransferPriorities(false);
+  SignalTransferEnd();
+  Log(result == 0 ? "File(s) sent successfully" : "Error while sending files, transfer terminated");
+  ProgressReset(TransferDirection::Upload);
+  return result;
+}
+
+namespace {
+
+// A menu of protocol entries; choosing one runs `run` with its index.
+void ProtocolMenu(const char* title, const char* help, bool withAscii, int (*run)(int), int maxLines) {
+  std::vector<MenuItem> items;
+  std::vector<int> entries;
+  std::vector<const char*> helps;
+  int count = ProtocolCount();
+  for (int i = 0; i < count; ++i) {
+    std::string name = EntryName(i);
+    if (!withAscii && name == "Ascii") continue;
+    MenuItem item{};
+    std::string label = "  " + name;
+    char hot = gConfig.ExternalProtocols[i].Hotkey;
+    size_t at = hot ? label.find(hot) : std::string::npos;
+    MenuItemSet(&item, label.c_str(), 0, 0, 0, at == std::string::npos ? 0 : static_cast<int>(at) + 1, 'r', nullptr,
+                nullptr);
+    items.push_back(item);
+    entries.push_back(i);
+    helps.push_back(help);
+  }
+  MenuItem end{};
+  MenuItemSet(&end, kMenuEnd, 0, 0, 0, 0, 'n', nullptr, nullptr);
+  items.push_back(end);
+  int lines = std::min<int>(static_cast<int>(entries.size()), maxLines);
+  int initial = 1;
+  for (size_t k = 0; k < entries.size(); ++k)
+    if (entries[k] + 1 == gConfig.Options.DefaultProtocol) initial = static_cast<int>(k) + 1;
+  int32_t chosen = MenuRun(2, 1, 27, lines + 2, gConfig.Display.StatusLineRow, items.data(), helps.data(), nullptr,
+                           0x011B, 0, 1, 24, MenuColorsFromConfig(), title, initial, false);
+  if (chosen >= 0 && chosen < static_cast<int32_t>(entries.size())) run(entries[chosen]);
+}
+
+void DiskStatusBox() {
+  const ColorsBlock& c = gConfig.Colors;
+  std::string download = CONFIG_TEXT(gConfig.Options.DownloadDir);
+  std::error_code ec;
+  std::string current = std::filesystem::current_path(ec).string();
+  std::string probe = !download.empty() && std::filesystem::exists(download, ec) ? download : current;
+  struct statvfs fs{};
+  unsigned long long freeBytes = statvfs(probe.c_str(), &fs) == 0 ? static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize : 0;
+  WindowOpen(30, 2, 80, 15, c.MenuFg, c.MenuBg, c.MenuBorderFg, c.MenuBorderBg, "Disk Status", 0);
+  ConPrint("\n\r Drive / has %s bytes available\n\r\n\r", FormatThousands(static_cast<long>(freeBytes)).c_str());
+  ConPrint(" Current directory\n\r  %.45s\n\r\n\r", current.c_str());
+  ConPrint(" Download directory\n\r  %.45s", download.empty() ? "(current directory)" : download.c_str());
+}
+
+}  // namespace
+
+void ReceiveMenu() {
+  gTransfer.defaultFileName = FindNameOnScreen();
+  DiskStatusBox();
+  ProtocolMenu("Receive File",
+               "\xB1 ESC=Quit \xB1 ARROWS=move \xB1 ENTER=Receive using protocol                        \xB1",
+               false, ReceiveFiles, 18);
+  WindowClose();
+}
+
+void SendMenu() {
+  ProtocolMenu("Send Files",
+               "\xB1 ESC=Quit \xB1 ARROWS=move \xB1 ENTER=Send   using protocol                         \xB1", true,
+               SendFiles, 15);
+}
+
+uint8_t AutoReceiveScan(uint8_t ch) {
+  TransferFrontEnd& t = gTransfer;
+  if (ch != '\r' && ch != '\n') {
+    if (t.autoLength < 80) t.autoLine[t.autoLength++] = static_cast<char>(ch);
+    return ch;
+  }
+  std::string line(t.autoLine, static_cast<size_t>(t.autoLength));
+  t.autoLength = 0;
+  for (int i = 0; i < kProtocolCount; ++i) {
+    std::string trigger = CONFIG_TEXT(gConfig.ExternalProtocols[i].AutoReceive);
+    if (trigger.empty() || line.find(trigger) == std::string::npos) continue;
+    RxGate.Reset();
+    StatusGate.Reset();
+    KeyGate.Reset();
+    t.defaultFileName = FindNameOnScreen();
+    SleepMs(100);
+    ReceiveFiles(i);
+    RxGate.Post();
+    StatusGate.Post();
+    KeyGate.Post();
+  }
+  return ch;
+}
+
+void SelectProtocolByHotkey(char hotkey) {
+  gConfig.Options.DefaultProtocol = 1;
+  for (int i = 0; i < kProtocolCount; ++i) {
+    char h = gConfig.ExternalProtocols[i].Hotkey;
+    if (h && std::toupper(static_cast<unsigned char>(h)) == std::toupper(static_cast<unsigned char>(hotkey))) {
+      gConfig.Options.DefaultProtocol = static_cast<int16_t>(i + 1);
+      return;
+    }
+  }
+}
+
+void SignalTransferEnd() {
+  if (gConfig.Options.Music) Beep(1000);
+}

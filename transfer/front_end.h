@@ -1,0 +1,42 @@
+// The transfer front end: the protocol table's built-in entries, the receive
+// and send menus, the file prompts, auto-receive, and the calls into the
+// protocol engines under a cancel return point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a protocol entry's command runs.
+enum class ProtocolKind { XmodemChecksum, XmodemCrc, Xmodem1k, Ymodem, Zmodem, Ascii, Message, External };
+
+ProtocolKind ProtocolKindOf(const char* command);
+
+struct TransferFrontEnd {
+  std::string defaultFileName;  // picked from the screen, up to 12 characters
+  std::string scriptPath;       // set by a script for one receive or send
+  char autoLine[81] = {};
+  int autoLength = 0;
+};
+
+extern TransferFrontEnd gTransfer;
+
+// Fills the built-in entries (Zmodem, the Xmodem variants, Ymodem, Ascii)
+// when the protocol table is empty.
+void ProtocolTableBuildDefaults();
+// Entries in use (the table ends at the first empty name).
+int ProtocolCount();
+
+// 0 when the transfer succeeded, 1 when it failed or was abandoned.
+int ReceiveFiles(int entry);
+int SendFiles(int entry);
+void ReceiveMenu();
+void SendMenu();
+// Fed with every received character; hands it back unchanged.
+uint8_t AutoReceiveScan(uint8_t ch);
+void SelectProtocolByHotkey(char hotkey);
+void SignalTransferEnd();
+std::string FindNameOnScreen();
+
+// Words of an upload list: split at blanks, double quotes group.
+std::vector<std::string> SplitFileList(const std::string& list);
