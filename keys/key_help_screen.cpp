@@ -29,7 +29,7 @@ constexpr int kRowsPerColumn = 17;
 constexpr int kColumns = (kCommandCount + kRowsPerColumn - 1) / kRowsPerColumn;
 constexpr int kColumnWidth = 38;
 
-constexpr uint16_t kKeyEsc = 0x011B, kKeyEnter = 0x1C0D, kKeyPadEnter = 0xE00D, kKeyUp = 0x4800,
+constexpr uint16_t kKeyEnter = 0x1C0D, kKeyPadEnter = 0xE00D, kKeyUp = 0x4800,
                    kKeyDown = 0x5000, kKeyLeft = 0x4B00, kKeyRight = 0x4D00;
 
 uint8_t Attr(int fg, int bg) { return static_cast<uint8_t>(((bg & 7) << 4) | (fg & 0x0F)); }

@@ -1,22 +1,38 @@
-// The resume question of a download: a pop-up that waits for Y or N.
+// The resume question of a download: whether a partial file is continued.
 #include <cctype>
+#include <cstdio>
 #include <string>
 
+#include "core/config.h"
+#include "platform/clock.h"
+#include "screen/console.h"
 #include "screen/windows.h"
 #include "transfer/zmodem.h"
 
 bool AskResume(const std::string& name) {
-  std::string question = "Resume " + name.substr(0, 30) + "? (Y/N)";
-  PopupOpen("Partial file exists", 1, 44);
-  ConPrint("%s", question.c_str());
-  bool yes = false;
+  const ColorsBlock& c = gConfig.Colors;
+  if (gConfig.Options.Music) {
+    // Three short tones; the terminal rings its bell once for the group.
+    Beep(1000);
+    SleepMs(11);
+  }
+  char text[80];
+  std::snprintf(text, sizeof text, "  Resume file %.25s? [Y/n]", name.c_str());
+  char line[80];
+  std::snprintf(line, sizeof line, "%-65.65s", text);
+  WindowOpen(5, 6, 5 + 67, 8, c.MenuFg, c.MenuBg, c.MenuBorderFg, c.MenuBorderBg, "", 1);
+  ConPrint("%s", line);
+  bool yes = true;
   for (;;) {
-    int key = std::toupper(GetKey(0) & 0xFF);
-    if (key == 'Y' || key == 'N') {
-      yes = key == 'Y';
+    uint16_t key = GetKey(0);
+    int ch = std::toupper(key & 0xFF);
+    if (ch == 'Y' || ch == '\r') break;
+    if (ch == 'N') {
+      yes = false;
       break;
     }
   }
-  PopupClose();
+  WindowClose();
+  // Only an explicit no declines.
   return yes;
 }
