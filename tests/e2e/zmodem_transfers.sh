@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Zmodem with a real peer: sz on the far side starts a download by itself
+# (auto-receive) and the file arrives byte-identical in DownloadDir; SEND
+# FILES with Zmodem delivers a file whose name holds a blank to rz.
+KRTERM=$1 KRCFG=$2 KRHOST=$3
+source "$(dirname "$0")/lib.sh"
+command -v sz >/dev/null && command -v rz >/dev/null || { echo "zmodem_transfers: skipped (no sz/rz)"; exit 0; }
+
+cd "$E2E_DIR"
+mkdir -p src down up
+head -c 3000000 /dev/urandom > "src/big file.bin"
+printf 'hello\n' > src/small.txt
+: > src/empty.bin
+
+# Download: the far side runs sz as soon as krterm connects.
+"$KRHOST" "$E2E_DIR/dl.sock" --term dumb --shell "cd '$E2E_DIR/src' && exec sz -q 'big file.bin' empty.bin small.txt" &
+PIDS+=($!)
+for _ in $(seq 50); do [ -S dl.sock ] && break; sleep 0.1; done
+"$KRCFG" Port=9 PipeName="$E2E_DIR/dl.sock" Emulation=1 DownloadDir="$E2E_DIR/down" Music=0 >/dev/null
+tmux_start "$KRTERM; echo EXIT=\$? > $E2E_DIR/exit.txt; sleep 60"
+choose_keyset
+for _ in $(seq 300); do [ -f "down/small.txt" ] && break; sleep 0.1; done
+[ -f "down/small.txt" ] || fail "the download did not finish"
+# Keys typed while a transfer runs are dropped: wait for its window to go.
+for _ in $(seq 100); do screen_text | grep -q "File Transfer Information" || break; sleep 0.1; done
+sleep 0.5
+cmp "src/big file.bin" "down/big file.bin" || fail "downloaded file differs"
+cmp src/small.txt down/small.txt || fail "small file differs"
+cmp src/empty.bin down/empty.bin || fail "empty file differs"
+# The far side's last frames may start one more (failing) receive before the
+# line drops; Alt-X is tried until the program takes it.
+for _ in $(seq 10); do
+  send_keys M-x
+  sleep 1.5
+  screen_text | grep -q "Are you sure you want to exit?" && break
+done
+wait_screen "Are you sure you want to exit?"
+send_keys y
+for _ in $(seq 100); do [ -f exit.txt ] && break; sleep 0.05; done
+tmux -S "$TMUX_SOCKET" kill-session -t "$SESSION"
+rm -f exit.txt
+
+# Upload: the far side runs rz; SEND FILES (PgUp), Zmodem, a quoted name.
+"$KRHOST" "$E2E_DIR/ul.sock" --term dumb --shell "cd '$E2E_DIR/up' && exec rz -q" &
+PIDS+=($!)
+for _ in $(seq 50); do [ -S ul.sock ] && break; sleep 0.1; done
+"$KRCFG" PipeName="$E2E_DIR/ul.sock" >/dev/null
+tmux_start "$KRTERM; echo EXIT=\$? > $E2E_DIR/exit.txt; sleep 60"
+wait_screen "Press Ctrl+Home"
+sleep 0.5
+send_keys PPage
+wait_screen "Send Files"
+send_keys Enter
+wait_screen "Filename to send"
+for _ in $(seq 80); do send_keys BSpace; done
+# Names relative to krterm's directory keep the list inside the 65-column field.
+send_keys '"src/big file.bin" src/empty.bin src/small.txt' Enter
+for _ in $(seq 300); do [ -f "up/small.txt" ] && break; sleep 0.1; done
+sleep 0.5
+cmp "src/big file.bin" "up/big file.bin" || fail "uploaded file differs"
+cmp src/small.txt up/small.txt || fail "uploaded small file differs"
+cmp src/empty.bin up/empty.bin || fail "uploaded empty file differs"
+echo "zmodem_transfers: passed"
