@@ -8,7 +8,7 @@ command -v sz >/dev/null && command -v rz >/dev/null || { echo "zmodem_transfers
 
 cd "$E2E_DIR"
 mkdir -p src down up
-head -c 3000000 /dev/urandom > "src/big file.bin"
+head -c 10000000 /dev/urandom > "src/big file.bin"
 printf 'hello\n' > src/small.txt
 : > src/empty.bin
 

@@ -1,0 +1,73 @@
+// The transfer status socket: one client at a time, records in their exact
+// layout, a client's departure noticed, nothing written without a client.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "port/status_pipe.h"
+#include "support/line_peer.h"
+
+namespace {
+
+int Connect(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+class StatusPipeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(StatusPipeOpen(dir_.path() + "/krxfer.sock")); }
+  void TearDown() override { StatusPipeClose(); }
+  TempDir dir_;
+};
+
+TEST_F(StatusPipeTest, RecordsReachTheClientWhole) {
+  struct stat st;
+  ASSERT_EQ(stat((dir_.path() + "/krxfer.sock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  StatusPipeNumber('B', 1);  // no client yet: nothing is written or kept
+  int client = Connect(dir_.path() + "/krxfer.sock");
+  ASSERT_GE(client, 0);
+  StatusPipeServeOnce(1000);
+  ASSERT_TRUE(gStatusPipe.connected);
+
+  StatusPipeText('F', "file.zip");
+  StatusPipeNumber('S', 0x01020304);
+  StatusPipeTime(3, 7);
+  StatusPipeReset();
+  StatusPipeNumber('S', 5);
+  std::string expected = "F" + std::string("file.zip") + std::string(73, '\0');
+  expected += std::string("S\x04\x03\x02\x01", 5);
+  expected += std::string("T\x03\0\0\0\x07\0\0\0", 9);
+  expected += "R";
+  expected += std::string("S\x05\0\0\0", 5);
+  EXPECT_EQ(ReadCount(client, expected.size()), expected);
+
+  // The client leaves: noticed at the next pass, and a new one is taken.
+  close(client);
+  StatusPipeServeOnce(10);
+  EXPECT_FALSE(gStatusPipe.connected);
+  int second = Connect(dir_.path() + "/krxfer.sock");
+  ASSERT_GE(second, 0);
+  StatusPipeServeOnce(1000);
+  EXPECT_TRUE(gStatusPipe.connected);
+  StatusPipeText('E', std::string(100, 'x'));  // cut to 80 characters
+  std::string record = ReadCount(second, 82);
+  EXPECT_EQ(record, "E" + std::string(80, 'x') + std::string(1, '\0'));
+  close(second);
+}
+
+}  // namespace
