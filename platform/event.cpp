@@ -22,5 +22,6 @@ bool Signal::WaitFor(int timeoutMs) {
     ok = cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return pending_; });
   }
   pending_ = false;
+  pendingFast_.store(false, std::memory_order_release);
   return ok;
 }

@@ -2,6 +2,7 @@
 // semaphores of the program.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -39,7 +40,9 @@ class Event {
 // Unlike Event it resets itself when a waiter takes it.
 class Signal {
  public:
+  // Cheap when a wake-up is already pending: writers may call it per byte.
   void Notify() {
+    if (pendingFast_.exchange(true, std::memory_order_acq_rel)) return;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       pending_ = true;
@@ -53,4 +56,5 @@ class Signal {
   std::mutex mutex_;
   std::condition_variable cv_;
   bool pending_ = false;
+  std::atomic<bool> pendingFast_{false};
 };
