@@ -205,12 +205,6 @@ uint16_t AnsiKey(uint16_t key) { return key; }
 
 }  // namespace
 
-int AnsiNextTabStop(int column) {
-  for (int stop = 9; stop <= 81; stop += 8)
-    if (stop > column) return stop;
-  return 0;
-}
-
 int AnsiLastRow() { return gConfig.Display.ScreenRows - gConfig.Display.StatusLine; }
 
 void AnsiBlankToLineEnd() { PutSpaces(kLastColumn - VsWhereX() + 1); }
@@ -237,7 +231,7 @@ void AnsiTextByte(uint8_t ch, bool tabSetsLineColumn) {
       EmuBackspace();
       break;
     case 9: {
-      int stop = AnsiNextTabStop(VsWhereX());
+      int stop = EmuNextTabStop(VsWhereX());
       if (stop) VsGotoXY(stop, VsWhereY());
       if (tabSetsLineColumn) LbSetColumn(VsWhereX() - 1);
       break;
@@ -276,18 +270,6 @@ int32_t AnsiReceiveWith(AnsiSession& session, uint8_t raw, uint8_t ch) {
 
 int32_t AnsiDone() { return 0; }
 
-void AnsiShowNoSetup() {
-  PopupOpen("Setup", 1, 25);
-  ConPrint(" No setup parameters");
-  PopupWait(1);
-  PopupClose();
-}
-
-void AnsiBell() {
-  Beep(1000);
-  SleepMs(20);
-}
-
 // Destructive backspace on the screen and in the line being built.
 void AnsiBackspace() {
   int row = VsWhereY();
@@ -303,5 +285,5 @@ void AnsiBackspace() {
 void AnsiFlush() { VsFlush(); }
 
 EmulationOps AnsiOps() {
-  return {AnsiInit, AnsiDone, AnsiReceive, AnsiShowNoSetup, AnsiKey, AnsiBell, AnsiBackspace, AnsiFlush};
+  return {AnsiInit, AnsiDone, AnsiReceive, EmuNoSetup, AnsiKey, EmuStandardBell, AnsiBackspace, AnsiFlush};
 }

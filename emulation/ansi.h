@@ -55,8 +55,6 @@ void AnsiTextByte(uint8_t ch, bool tabSetsLineColumn);
 // (10 ms between characters), caret-safe.
 void AnsiSendReply(const char* bytes);
 
-// The next tab stop right of the column (9, 17, ... 81); 0 when none.
-int AnsiNextTabStop(int column);
 // The terminal area's last row (ScreenRows - StatusLine).
 int AnsiLastRow();
 // Spaces from the cursor to column 80 in the current attribute, without
@@ -65,8 +63,6 @@ void AnsiBlankToLineEnd();
 
 // Operations the ANSI-family emulations have in common.
 int32_t AnsiDone();
-void AnsiShowNoSetup();
-void AnsiBell();
 void AnsiBackspace();
 void AnsiFlush();
 

@@ -255,5 +255,5 @@ void AvatarBackspace() {
 }  // namespace
 
 EmulationOps AvatarOps() {
-  return {AvatarInit, AnsiDone, AvatarReceive, AnsiShowNoSetup, AvatarKey, AvatarBell, AvatarBackspace, AnsiFlush};
+  return {AvatarInit, AnsiDone, AvatarReceive, EmuNoSetup, AvatarKey, AvatarBell, AvatarBackspace, AnsiFlush};
 }

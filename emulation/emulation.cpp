@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "platform/clock.h"
+#include "screen/console.h"
+#include "screen/windows.h"
 #include "emulation/ansi.h"
 #include "emulation/avatar.h"
 #include "emulation/os2you.h"
@@ -48,6 +51,24 @@ void EmuNext(char* nameBuffer) {
   // The selection ends the current emulation once more before starting the
   // new one; ending twice is harmless for every emulation.
   EmuSelect(next);
+}
+
+void EmuStandardBell() {
+  Beep(1000);
+  SleepMs(20);
+}
+
+void EmuNoSetup() {
+  PopupOpen("Setup", 1, 25);
+  ConPrint(" No setup parameters");
+  PopupWait(1);
+  PopupClose();
+}
+
+int EmuNextTabStop(int column) {
+  for (int stop = 9; stop <= 81; stop += 8)
+    if (stop > column) return stop;
+  return 0;
 }
 
 void EmuFeedString(const char* text) {

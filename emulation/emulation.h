@@ -51,6 +51,13 @@ void EmuBell();
 void EmuBackspace();
 void EmuFlush();
 
+// Pieces the emulations share: the bell (a beep and a short pause), the
+// setup pop-up of an emulation without settings, and the tab stops every
+// eight columns (9, 17, ... 81; 0 when none lies right of the column).
+void EmuStandardBell();
+void EmuNoSetup();
+int EmuNextTabStop(int column);
+
 // Registers the operations of one emulation number (the emulations register
 // themselves through this from emulation.cpp).
 EmulationOps TtyOps();

@@ -85,5 +85,5 @@ uint16_t Os2YouKey(uint16_t key) {
 }  // namespace
 
 EmulationOps Os2YouOps() {
-  return {Os2YouInit, AnsiDone, Os2YouReceive, AnsiShowNoSetup, Os2YouKey, AnsiBell, AnsiBackspace, AnsiFlush};
+  return {Os2YouInit, AnsiDone, Os2YouReceive, EmuNoSetup, Os2YouKey, EmuStandardBell, AnsiBackspace, AnsiFlush};
 }

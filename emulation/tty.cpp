@@ -2,9 +2,7 @@
 // every other byte is shown as its glyph.
 #include "emulation/emulation.h"
 #include "capture/line_builder.h"
-#include "platform/clock.h"
 #include "screen/virtual_screen.h"
-#include "screen/windows.h"
 
 namespace {
 
@@ -15,13 +13,6 @@ int32_t TtyInit() {
 }
 
 int32_t TtyDone() { return 0; }
-
-// The next tab stop right of the column: 9, 17, ... 81; 0 when none.
-int NextTabStop(int column) {
-  for (int stop = 9; stop <= 81; stop += 8)
-    if (stop > column) return stop;
-  return 0;
-}
 
 void PutByte(uint8_t ch) {
   VsPutBytes(&ch, 1);
@@ -39,7 +30,7 @@ int32_t TtyReceive(uint8_t, uint8_t ch) {
       EmuBackspace();
       break;
     case 9: {
-      int stop = NextTabStop(VsWhereX());
+      int stop = EmuNextTabStop(VsWhereX());
       if (stop == 0) {
         PutByte(ch);
       } else {
@@ -69,19 +60,7 @@ int32_t TtyReceive(uint8_t, uint8_t ch) {
   return 1;
 }
 
-void TtySetup() {
-  PopupOpen("Setup", 1, 25);
-  ConPrint(" No setup parameters");
-  PopupWait(1);
-  PopupClose();
-}
-
 uint16_t TtyKey(uint16_t key) { return key; }
-
-void TtyBell() {
-  Beep(1000);
-  SleepMs(20);
-}
 
 void TtyBackspace() {
   int column = VsWhereX(), row = VsWhereY();
@@ -96,5 +75,5 @@ void TtyFlush() { VsFlush(); }
 }  // namespace
 
 EmulationOps TtyOps() {
-  return {TtyInit, TtyDone, TtyReceive, TtySetup, TtyKey, TtyBell, TtyBackspace, TtyFlush};
+  return {TtyInit, TtyDone, TtyReceive, EmuNoSetup, TtyKey, EmuStandardBell, TtyBackspace, TtyFlush};
 }

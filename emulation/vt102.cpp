@@ -622,11 +622,6 @@ uint16_t Vt102Key(uint16_t key) {
   return 0;
 }
 
-void Vt102Bell() {
-  Beep(1000);
-  SleepMs(20);
-}
-
 void Vt102Backspace() {
   int row = VsWhereY();
   VsGotoXY(VsWhereX() - 1, row);
@@ -650,5 +645,5 @@ void Vt102ApplyWrap() {
 }
 
 EmulationOps Vt102Ops() {
-  return {Vt102Init, Vt102Done, Vt102Receive, Vt102Setup, Vt102Key, Vt102Bell, Vt102Backspace, Vt102Flush};
+  return {Vt102Init, Vt102Done, Vt102Receive, Vt102Setup, Vt102Key, EmuStandardBell, Vt102Backspace, Vt102Flush};
 }
