@@ -60,13 +60,17 @@ std::string WithSlash(std::string s) {
   return s;
 }
 
-// Line settings for a binary transfer, and the user's back afterwards.
+// Line settings for a binary transfer, and the user's back afterwards.  A
+// socket line has no character format, and one the far side has closed must
+// stay closed: opening it again would start a new session with the host.
 void Line8N1() {
+  if (PortPipeMode()) return;
   const Config& c = gConfig;
   PortOpen(c.Line.Port, c.Line.Speed, 0, 8, 1);
 }
 
 void LineRestore() {
+  if (PortPipeMode()) return;
   const Config& c = gConfig;
   PortOpen(c.Line.Port, c.Line.Speed, c.Line.Parity, c.Line.DataBits, c.Line.StopBits);
 }
@@ -205,6 +209,7 @@ int ReceiveFiles(int entry) {
   ProgressOpen();
   CursorHidden();
   int result = 1;
+  gProgress.active = true;
   try {
     ProgressReset(TransferDirection::Download);
     Line8N1();
@@ -215,6 +220,7 @@ int ReceiveFiles(int entry) {
   } catch (const TransferCancelled&) {
     result = 1;
   }
+  gProgress.active = false;
   LineRestore();
   SessionTransferPriorities(false);
   SignalTransferEnd();
@@ -247,6 +253,7 @@ int SendFiles(int entry) {
   CursorHidden();
   std::vector<std::string> files = SplitFileList(list);
   int result = files.empty() ? 1 : 0;
+  gProgress.active = true;
   for (size_t i = 0; i < files.size(); ++i) {
     try {
       ProgressReset(TransferDirection::Upload);
@@ -261,6 +268,7 @@ int SendFiles(int entry) {
       break;
     }
   }
+  gProgress.active = false;
   SessionTransferPriorities(false);
   SignalTransferEnd();
   Log(result == 0 ? "File(s) sent successfully" : "Error while sending files, transfer terminated");

@@ -159,6 +159,7 @@ void ProgressErrorCount(int n) {
 }
 
 void TransferPoll() {
+  if (!gProgress.active) return;
   uint16_t key;
   while (KeyboardPeek(&key)) {
     KeyboardRead(&key, 0);

@@ -15,6 +15,9 @@ struct ProgressState {
   TransferDirection direction = TransferDirection::Download;
   int barValue = -1;
   bool carrierNotice = false;
+  // Set by the front end while an engine runs: the poll cancels only then,
+  // so the window's last updates after the engine returns cannot throw.
+  bool active = false;
   int errorCount = 0;
 };
 

@@ -27,13 +27,11 @@ sleep 0.5
 cmp "src/big file.bin" "down/big file.bin" || fail "downloaded file differs"
 cmp src/small.txt down/small.txt || fail "small file differs"
 cmp src/empty.bin down/empty.bin || fail "empty file differs"
-# The far side's last frames may start one more (failing) receive before the
-# line drops; Alt-X is tried until the program takes it.
-for _ in $(seq 10); do
-  send_keys M-x
-  sleep 1.5
-  screen_text | grep -q "Are you sure you want to exit?" && break
-done
+# The far side has closed the line; the transfer must not have dialled it
+# again (a second session would bring a second copy of every file).
+sleep 2
+[ "$(ls down | wc -l)" -eq 3 ] || fail "download directory holds: $(ls down | tr '\n' ' ')"
+send_keys M-x
 wait_screen "Are you sure you want to exit?"
 send_keys y
 for _ in $(seq 100); do [ -f exit.txt ] && break; sleep 0.05; done

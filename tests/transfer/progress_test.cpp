@@ -1,6 +1,8 @@
 // Figures of the progress display.
 #include <gtest/gtest.h>
 
+#include "core/config.h"
+#include "platform/keyboard.h"
 #include "transfer/progress.h"
 
 namespace {
@@ -13,6 +15,23 @@ TEST(Progress, BarAndByteFigures) {
   EXPECT_EQ(ProgressBytesText(12345678, 20000000), "12,345, of 20,000,");
   EXPECT_EQ(ProgressBytesText(12345678, -1), "12,345,678");
   EXPECT_EQ(ProgressBytesText(999, 1000), "999 of 1,000");
+}
+
+// ESC cancels only while an engine runs; after it returns, the window's last
+// updates leave a stray ESC alone instead of unwinding past the front end.
+TEST(Progress, EscCancelsOnlyWhileATransferRuns) {
+  Config saved = gConfig;
+  gConfig.Options.IgnoreCarrier = 1;
+  KeyboardFlush();
+  gProgress.active = false;
+  KeyboardPush(0x011B);
+  EXPECT_NO_THROW(ProgressErrorCount(0));
+  gProgress.active = true;
+  KeyboardPush(0x011B);
+  EXPECT_THROW(ProgressErrorCount(0), TransferCancelled);
+  gProgress.active = false;
+  KeyboardFlush();
+  gConfig = saved;
 }
 
 }  // namespace
