@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <random>
 #include <string>
 
 #include "core/config.h"
@@ -12,6 +14,7 @@
 #include "transfer/progress.h"
 #include "transfer/memory_link.h"
 #include "transfer/zmodem.h"
+#include "transfer/zmodem_frames.h"
 
 namespace {
 
@@ -122,6 +125,112 @@ TEST_F(ZmodemEngine, CompleteFileIsSkippedWithZskip) {
   EXPECT_EQ(replies[1].first, ZSKIP);
   EXPECT_NE(std::find(link.statuses.begin(), link.statuses.end(), "File is already complete"),
             link.statuses.end());
+}
+
+// A receiver's replies for the sender, each held back until what the sender
+// has written so far satisfies its condition.
+class StagedLink : public MemoryLink {
+ public:
+  void Stage(std::function<bool(const std::string&)> when, std::string bytes) {
+    stages_.push_back({std::move(when), std::move(bytes)});
+  }
+  int ReadByte(int tenths) override {
+    Release();
+    return MemoryLink::ReadByte(tenths);
+  }
+  bool InputWaiting() override {
+    Release();
+    return MemoryLink::InputWaiting();
+  }
+  // A flush drops what has arrived, as on a line.
+  void FlushInput() override { next = input.size(); }
+
+ private:
+  void Release() {
+    while (!stages_.empty() && stages_.front().first(output)) {
+      input += stages_.front().second;
+      stages_.erase(stages_.begin());
+    }
+  }
+  std::vector<std::pair<std::function<bool(const std::string&)>, std::string>> stages_;
+};
+
+std::string HexHeader(int type, uint32_t position, uint8_t flags = 0) {
+  MemoryLink out;
+  ZFramer framer(out);
+  uint8_t header[4];
+  ZStorePosition(header, position);
+  if (flags) header[3] = flags;
+  framer.SendHexHeader(type, header);
+  return out.output;
+}
+
+struct DataFrame {
+  uint32_t position;
+  std::vector<int> lengths;
+};
+
+// The ZDATA frames in what the sender wrote: position and subpacket lengths.
+std::vector<DataFrame> DataFrames(const std::string& wire) {
+  MemoryLink link(wire);
+  ZFramer reader(link);
+  std::vector<DataFrame> frames;
+  uint8_t header[4], buffer[1024];
+  for (int type; (type = reader.ReadHeader(header)) != kZTimeout;) {
+    if (type == ZFILE) reader.ReadData(buffer, sizeof buffer);
+    if (type != ZDATA) continue;
+    frames.push_back({reader.receivedPosition, {}});
+    for (;;) {
+      int end = reader.ReadData(buffer, sizeof buffer);
+      if (end < 0) break;
+      frames.back().lengths.push_back(reader.received);
+      if (end == kGotCrcE || end == kGotCrcW) break;
+    }
+  }
+  return frames;
+}
+
+// After a ZRPOS the block drops to a quarter and doubles again once more good
+// blocks than needed have gone out; the needed count goes 1, 3, 7, ...
+TEST_F(ZmodemEngine, SenderBlockShrinksAfterZrposAndGrowsBack) {
+  TempDir dir;
+  std::mt19937 gen(3);
+  std::string content(65536, '\0');
+  for (char& c : content) c = static_cast<char>(gen());
+  WriteFileBytes(dir.File("f.bin"), content);
+  auto written = [](size_t n) { return [n](const std::string& out) { return out.size() >= n; }; };
+  StagedLink link;
+  link.Stage(written(0), HexHeader(ZRINIT, 0, CANFDX | CANOVIO));
+  link.Stage(written(1000), HexHeader(ZRPOS, 0));
+  link.Stage(written(10000), HexHeader(ZRPOS, 4096));
+  link.Stage(written(20000), HexHeader(ZRPOS, 8192));
+  link.Stage([](const std::string& out) { return out.find(std::string("*\x18" "A\x0b", 4)) != std::string::npos; },
+             HexHeader(ZRINIT, 0, CANFDX | CANOVIO));
+  EXPECT_TRUE(ZmodemSendFileOver(link, dir.File("f.bin"), false, 38400, false, false))
+      << ::testing::PrintToString(link.statuses) << ::testing::PrintToString(link.errors);
+
+  std::vector<DataFrame> frames = DataFrames(link.output);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].position, 0u);
+  EXPECT_EQ(frames[0].lengths.front(), 1024);
+  EXPECT_EQ(frames[1].position, 4096u);
+  EXPECT_EQ(frames[2].position, 8192u);
+  auto starts = [](const std::vector<int>& lengths, std::vector<int> want) {
+    return std::vector<int>(lengths.begin(), lengths.begin() + std::min(lengths.size(), want.size())) == want;
+  };
+  std::vector<int> afterFirst = {256, 256, 256, 256, 512, 512, 512, 512, 1024};
+  std::vector<int> afterSecond(8, 256);
+  afterSecond.insert(afterSecond.end(), 8, 512);
+  afterSecond.push_back(1024);
+  EXPECT_TRUE(starts(frames[1].lengths, afterFirst)) << ::testing::PrintToString(frames[1].lengths);
+  EXPECT_TRUE(starts(frames[2].lengths, afterSecond)) << ::testing::PrintToString(frames[2].lengths);
+  // The interrupted frames end in an empty ZCRCE; the last one reaches the end.
+  EXPECT_EQ(frames[0].lengths.back(), 0);
+  EXPECT_EQ(frames[1].lengths.back(), 0);
+  int sent = 0;
+  for (int n : frames[2].lengths) sent += n;
+  EXPECT_EQ(8192 + sent, 65536);
+  EXPECT_EQ(std::count(link.errors.begin(), link.errors.end(), "Resending packets"), 2);
 }
 
 }  // namespace
