@@ -168,7 +168,10 @@ void TransferPoll() {
       TransferCancel();
     }
   }
-  if (!gConfig.Options.IgnoreCarrier && !(PortModemStatus() & kSignalCarrier) && !gProgress.carrierNotice) {
+  // Bytes that arrived before the carrier went are still the transfer's:
+  // the loss counts once they have been taken.
+  if (!gConfig.Options.IgnoreCarrier && !(PortModemStatus() & kSignalCarrier) && PortQueued() == 0 &&
+      !gProgress.carrierNotice) {
     gProgress.carrierNotice = true;
     ProgressStatus("Carrier lost");
     SleepMs(1000);

@@ -1,20 +1,26 @@
-// The Zmodem engine against the stock sz/rz programs: the engine runs on
-// Port 9 over a Unix socket whose far end is the peer program's standard
-// input and output.  Downloads and uploads of empty, 1 MB random and
-// blank-named files, resume of a partial download, renaming of a duplicate
-// and a hostile name kept inside the download directory.
+// The Zmodem engine against the stock sz/rz programs and against itself: the
+// engine runs on Port 9 over a Unix socket whose far end is the peer
+// program's standard input and output, directly or through a relay that
+// spoils bytes or cuts the line.  Downloads and uploads of empty, 1 MB random
+// and blank-named files, resume of a partial download, renaming of a
+// duplicate, a hostile name kept inside the download directory, a line cut
+// halfway and a line that flips or drops bytes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/config.h"
@@ -22,6 +28,7 @@
 #include "port/port_driver.h"
 #include "support/socket_peer.h"
 #include "support/temp_dir.h"
+#include "transfer/progress.h"
 #include "transfer/zmodem.h"
 
 namespace {
@@ -37,6 +44,110 @@ bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
 }
+
+// Copies bytes between the line's far end and a peer program.  With `every`
+// set, about one byte in `every` in each direction is spoiled: one bit
+// flipped or the byte dropped, as a seeded generator decides.  With
+// `cutAfter` set, the line is cut once that many bytes went toward the
+// engine.  When the peer program ends, the line is hung up after what it
+// said last.
+class Relay {
+ public:
+  Relay(int lineFd, int peerFd, unsigned every, long cutAfter, unsigned seed)
+      : line_(lineFd), peer_(peerFd), every_(every), cutAfter_(cutAfter), gen_(seed) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Relay() {
+    stop_ = true;
+    thread_.join();
+    ::close(peer_);
+  }
+  long spoiled() const { return spoiled_; }
+
+ private:
+  struct Direction {
+    int from, to;
+    std::string pending;
+    bool ended = false;
+  };
+
+  void Spoil(const char* data, ssize_t n, std::string* out) {
+    for (ssize_t i = 0; i < n; ++i) {
+      char c = data[i];
+      if (every_ && gen_() % every_ == 0) {
+        ++spoiled_;
+        if (gen_() & 1) continue;  // dropped
+        c = static_cast<char>(c ^ (1 << (gen_() % 8)));
+      }
+      out->push_back(c);
+    }
+  }
+
+  void Run() {
+    Direction toEngine{peer_, line_, {}, false}, toPeer{line_, peer_, {}, false};
+    long forwarded = 0;
+    while (!stop_) {
+      // A direction reads again only once it has passed on what it holds, so
+      // the relay adds no more buffering than a line would.
+      auto reading = [](const Direction& d) { return static_cast<short>(d.ended || !d.pending.empty() ? 0 : POLLIN); };
+      pollfd fds[4] = {{peer_, reading(toEngine), 0},
+                       {line_, reading(toPeer), 0},
+                       {line_, static_cast<short>(toEngine.pending.empty() ? 0 : POLLOUT), 0},
+                       {peer_, static_cast<short>(toPeer.pending.empty() ? 0 : POLLOUT), 0}};
+      if (::poll(fds, 4, 50) <= 0) continue;
+      char buffer[16384];
+      for (Direction* d : {&toEngine, &toPeer}) {
+        pollfd& in = d == &toEngine ? fds[0] : fds[1];
+        pollfd& out = d == &toEngine ? fds[2] : fds[3];
+        if (in.revents & (POLLIN | POLLHUP | POLLERR)) {
+          ssize_t n = ::read(d->from, buffer, sizeof buffer);
+          if (n <= 0)
+            d->ended = true;
+          else
+            Spoil(buffer, n, &d->pending);
+        }
+        if (out.revents & (POLLOUT | POLLERR | POLLHUP)) {
+          ssize_t n = ::send(d->to, d->pending.data(), d->pending.size(), MSG_NOSIGNAL);
+          if (n < 0) {
+            d->pending.clear();
+            d->ended = true;
+          } else {
+            if (d == &toEngine) forwarded += n;
+            d->pending.erase(0, static_cast<size_t>(n));
+          }
+        }
+      }
+      if (cutAfter_ > 0 && forwarded >= cutAfter_) {
+        ::shutdown(line_, SHUT_RDWR);
+        ::shutdown(peer_, SHUT_RDWR);
+        return;
+      }
+      if (toEngine.ended && toEngine.pending.empty()) {
+        ::shutdown(line_, SHUT_RDWR);
+        return;
+      }
+    }
+  }
+
+  int line_, peer_;
+  unsigned every_;
+  long cutAfter_;
+  std::mt19937 gen_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> spoiled_{0};
+  std::thread thread_;
+};
+
+// The transfer runs as from the front end: the carrier watch is on, and a
+// line that drops cancels the transfer by unwinding.
+struct ActiveTransfer {
+  ActiveTransfer() {
+    gConfig.Options.IgnoreCarrier = 0;
+    gProgress.carrierNotice = false;
+    gProgress.active = true;
+  }
+  ~ActiveTransfer() { gProgress.active = false; }
+};
 
 class ZmodemPeerTest : public ::testing::Test {
  protected:
@@ -56,6 +167,7 @@ class ZmodemPeerTest : public ::testing::Test {
     PortReaderStart();
   }
   void TearDown() override {
+    relay_.reset();
     if (child_ > 0) {
       kill(child_, SIGKILL);
       waitpid(child_, nullptr, 0);
@@ -68,12 +180,19 @@ class ZmodemPeerTest : public ::testing::Test {
     gConfig = saved_;
   }
 
-  // Starts the peer program in `cwd` on the far end of the line.
-  void StartPeer(const std::string& cwd, const std::vector<std::string>& args) {
+  // Starts the peer program in `cwd` on the far end of the line, or behind a
+  // relay that spoils one byte in `every` or cuts the line after `cutAfter`.
+  void StartPeer(const std::string& cwd, const std::vector<std::string>& args, unsigned every = 0,
+                 long cutAfter = 0) {
+    int fd = peer_->client();
+    int pair[2] = {-1, -1};
+    if (every || cutAfter) {
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+      fd = pair[1];
+    }
     child_ = fork();
     ASSERT_GE(child_, 0);
     if (child_ == 0) {
-      int fd = peer_->client();
       dup2(fd, 0);
       dup2(fd, 1);
       int null = open("/dev/null", O_WRONLY);
@@ -85,6 +204,21 @@ class ZmodemPeerTest : public ::testing::Test {
       execv(argv[0], argv.data());
       _exit(127);
     }
+    if (pair[0] >= 0) {
+      ::close(pair[1]);
+      relay_ = std::make_unique<Relay>(peer_->client(), pair[0], every, cutAfter, 50000 + every);
+    }
+  }
+
+  // Dials the line again after the far side hung up.
+  void Reconnect() {
+    relay_.reset();
+    PortReaderStop();
+    PortClose();
+    PortFlushInput();
+    PortOpen(9, 38400, 0, 8, 1);
+    ASSERT_TRUE(peer_->Accept());
+    PortReaderStart();
   }
 
   // Waits (up to a minute) for the peer program; its exit status.
@@ -112,6 +246,7 @@ class ZmodemPeerTest : public ::testing::Test {
 
   TempDir dir_;
   std::unique_ptr<SocketPeer> peer_;
+  std::unique_ptr<Relay> relay_;
   pid_t child_ = -1;
   Config saved_;
 };
@@ -193,6 +328,114 @@ TEST_F(ZmodemPeerTest, UploadsFilesOneCallEach) {
 TEST_F(ZmodemPeerTest, UploadOfAMissingFileFails) {
   StartPeer(dir_.File("up"), {"/usr/bin/rz", "-q"});
   EXPECT_FALSE(ZmodemSendFile(dir_.File("src/nothing"), true, 38400, true, false));
+}
+
+bool IsPrefixOf(const std::string& part, const std::string& whole) {
+  return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
+}
+
+TEST_F(ZmodemPeerTest, OurSenderAndOurReceiverAgree) {
+  WriteFileBytes(dir_.File("src/empty"), "");
+  WriteFileBytes(dir_.File("src/random.bin"), kBig);
+  WriteFileBytes(dir_.File("src/with blank.txt"), "\x18\x18\x18\x18\x18\x11\x13\x8d\x90 escaped bytes");
+  const std::vector<std::string> names = {"empty", "random.bin", "with blank.txt"};
+
+  // Our sender on the far end, our receiver here.
+  StartPeer(dir_.File("src"), {KR_ZPEER_PATH, "send", "empty", "random.bin", "with blank.txt"});
+  EXPECT_EQ(ZmodemReceive(dir_.File("down"), 38400, true, false, false, "%f.%1e%n", kResumeOff), 1);
+  EXPECT_EQ(WaitPeer(), 0);
+  for (const std::string& name : names)
+    EXPECT_EQ(ReadFileBytes(dir_.File("down/" + name)), ReadFileBytes(dir_.File("src/" + name))) << name;
+
+  // Our receiver on the far end, our sender here.
+  Reconnect();
+  StartPeer(dir_.File("src"), {KR_ZPEER_PATH, "receive", dir_.File("up")});
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_TRUE(ZmodemSendFile(dir_.File("src/" + names[i]), i + 1 == names.size(), 38400, true, false));
+  EXPECT_EQ(WaitPeer(), 0);
+  for (const std::string& name : names)
+    EXPECT_EQ(ReadFileBytes(dir_.File("up/" + name)), ReadFileBytes(dir_.File("src/" + name))) << name;
+}
+
+// A download cut halfway keeps its part; received again with resume off and
+// renaming on, a complete copy arrives under the pattern's name; with resume
+// on, the transfer continues at the kept length.
+TEST_F(ZmodemPeerTest, DownloadCutHalfwayIsRenamedOrResumed) {
+  const std::string big = RandomBytes(10000000, 11);
+  WriteFileBytes(dir_.File("src/big.bin"), big);
+  StartPeer(dir_.File("src"), {"/usr/bin/sz", "-q", "big.bin"}, 0, 5000000);
+  {
+    ActiveTransfer transfer;
+    EXPECT_THROW(ZmodemReceive(dir_.File("down"), 38400, true, false, false, "%f.%1e%n", kResumeOff),
+                 TransferCancelled);
+  }
+  WaitPeer();
+  std::string partial = ReadFileBytes(dir_.File("down/big.bin"));
+  EXPECT_GT(partial.size(), 1000000u);
+  EXPECT_LT(partial.size(), big.size());
+  EXPECT_TRUE(IsPrefixOf(partial, big));
+
+  Reconnect();
+  StartPeer(dir_.File("src"), {"/usr/bin/sz", "-q", "big.bin"});
+  EXPECT_EQ(ZmodemReceive(dir_.File("down"), 38400, true, false, true, "%f.%1e%n", kResumeOff), 1);
+  EXPECT_EQ(WaitPeer(), 0);
+  EXPECT_TRUE(ReadFileBytes(dir_.File("down/big.b1")) == big);
+  EXPECT_TRUE(ReadFileBytes(dir_.File("down/big.bin")) == partial);
+
+  // The kept part is marked, so a transfer from the start would show.
+  partial[0] = static_cast<char>(~partial[0]);
+  WriteFileBytes(dir_.File("down/big.bin"), partial);
+  Reconnect();
+  StartPeer(dir_.File("src"), {"/usr/bin/sz", "-q", "big.bin"});
+  EXPECT_EQ(ZmodemReceive(dir_.File("down"), 38400, true, false, true, "%f.%1e%n", kResumeOn), 1);
+  EXPECT_EQ(WaitPeer(), 0);
+  EXPECT_TRUE(ReadFileBytes(dir_.File("down/big.bin")) == partial + big.substr(partial.size()));
+}
+
+// Over a line that flips or drops one byte in 50,000, a 10 MB transfer either
+// way completes byte-identical or fails with the received part kept: never a
+// corrupted success.
+TEST_F(ZmodemPeerTest, SpoiledLineNeverGivesACorruptedSuccess) {
+  const std::string big = RandomBytes(10000000, 13);
+  WriteFileBytes(dir_.File("src/big.bin"), big);
+
+  StartPeer(dir_.File("src"), {"/usr/bin/sz", "-q", "big.bin"}, 50000);
+  int received = 0;
+  {
+    ActiveTransfer transfer;
+    try {
+      received = ZmodemReceive(dir_.File("down"), 38400, true, false, false, "%f.%1e%n", kResumeOff);
+    } catch (const TransferCancelled&) {
+    }
+  }
+  long spoiledDown = relay_->spoiled();
+  WaitPeer();
+  std::string got = ReadFileBytes(dir_.File("down/big.bin"));
+  EXPECT_GT(spoiledDown, 0);
+  if (received == 1)
+    EXPECT_TRUE(got == big);
+  else
+    EXPECT_TRUE(IsPrefixOf(got, big));
+
+  Reconnect();
+  StartPeer(dir_.File("up"), {"/usr/bin/rz", "-q"}, 50000);
+  bool sent = false;
+  {
+    ActiveTransfer transfer;
+    try {
+      sent = ZmodemSendFile(dir_.File("src/big.bin"), true, 38400, true, false);
+    } catch (const TransferCancelled&) {
+    }
+  }
+  long spoiledUp = relay_->spoiled();
+  int peerStatus = WaitPeer();
+  EXPECT_GT(spoiledUp, 0);
+  if (sent) {
+    EXPECT_EQ(peerStatus, 0);
+    EXPECT_TRUE(ReadFileBytes(dir_.File("up/big.bin")) == big);
+  }
+  std::printf("download: %s after %ld spoiled bytes; upload: %s after %ld\n",
+              received == 1 ? "complete" : "failed", spoiledDown, sent ? "complete" : "failed", spoiledUp);
 }
 
 }  // namespace
