@@ -51,20 +51,21 @@ int SocketConnect(const char* path) {
 SocketLineStatus SocketCheck(int fd) {
   SocketLineStatus status;
   if (fd < 0) return status;
-  int count = 0;
-  if (ioctl(fd, FIONREAD, &count) == 0 && count > 0) {
-    status.connected = true;
-    status.waiting = count;
+  // A peek tells the cases apart without a race: bytes waiting, nothing yet
+  // (EAGAIN), or the end of the stream (0) once everything was read.
+  uint8_t byte;
+  ssize_t r;
+  do {
+    r = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) return status;
+  if (r < 0) {
+    status.connected = errno == EAGAIN || errno == EWOULDBLOCK;
     return status;
   }
-  pollfd p{fd, POLLIN | POLLRDHUP, 0};
-  int r;
-  do {
-    r = poll(&p, 1, 0);
-  } while (r < 0 && errno == EINTR);
-  if (r < 0) return status;
-  // Readable with nothing to read means end of stream.
-  status.connected = !(p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL | POLLIN));
+  int count = 0;
+  status.connected = true;
+  status.waiting = ioctl(fd, FIONREAD, &count) == 0 && count > 0 ? count : 1;
   return status;
 }
 

@@ -112,7 +112,7 @@ void ZFramer::SendData(const uint8_t* data, int length, uint8_t frameEnd) {
     Escape(static_cast<uint8_t>(crc), &tail);
   }
   for (char c : tail) WriteByte(static_cast<uint8_t>(c));
-  if (frameEnd == ZCRCW || crc32) {
+  if (frameEnd == ZCRCW) {
     WriteByte(kXon);
     link_.Pause(500);
   }

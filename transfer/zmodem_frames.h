@@ -74,7 +74,8 @@ class ZByteLink {
   virtual void Error(const std::string& /*text*/, int /*errorCount*/) {}
 };
 
-// The link over the port driver and the progress display.
+// The link over the port driver and the progress display.  Received bytes
+// are taken from the receive queue a block at a time.
 class PortLink : public ZByteLink {
  public:
   int ReadByte(int tenths) override;
@@ -87,6 +88,12 @@ class PortLink : public ZByteLink {
   bool EscPressed() override;
   void Status(const std::string& text) override;
   void Error(const std::string& text, int errorCount) override;
+
+ private:
+  // Moves what the receive queue holds into the buffer; false when empty.
+  bool Fill();
+  uint8_t buffer_[4096];
+  int next_ = 0, end_ = 0;
 };
 
 uint32_t ZHeaderPosition(const uint8_t header[4]);
@@ -102,6 +109,7 @@ class ZFramer {
   void SendHexHeader(int type, const uint8_t header[4]);
   // CRC-16 or CRC-32 as crc32 says; pauses 500 ms after every type but ZDATA.
   void SendBinaryHeader(int type, const uint8_t header[4]);
+  // A data subpacket; after ZCRCW an XON and a pause of 500 ms.
   void SendData(const uint8_t* data, int length, uint8_t frameEnd);
   // The header hunt: a frame type, or kZError, kZTimeout, ZCAN.
   int ReadHeader(uint8_t header[4]);

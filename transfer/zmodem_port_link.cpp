@@ -1,6 +1,7 @@
-// The Zmodem byte link over the port driver: timed reads in tenths of a
-// second with the transfer poll every half second, writes, pauses, and the
-// progress display for status and error texts.
+// The Zmodem byte link over the port driver: reads a block at a time from
+// the receive queue, timed in tenths of a second with the transfer poll
+// every half second; writes, pauses, and the progress display for status
+// and error texts.
 #include <string>
 
 #include "platform/clock.h"
@@ -9,10 +10,19 @@
 #include "transfer/progress.h"
 #include "transfer/zmodem_frames.h"
 
+bool PortLink::Fill() {
+  int n = PortReadBlock(buffer_, sizeof buffer_);
+  if (n <= 0 && PortAvailable() > 0) n = PortReadBlock(buffer_, sizeof buffer_);
+  next_ = 0;
+  end_ = n > 0 ? n : 0;
+  return end_ > 0;
+}
+
 int PortLink::ReadByte(int tenths) {
+  if (next_ < end_) return buffer_[next_++];
   int ticks = 0;
   for (;;) {
-    if (PortAvailable() > 0) return PortReadByte();
+    if (Fill()) return buffer_[next_++];
     if (ticks >= tenths) return kZTimeout;
     // One tick of 100 ms, ended early when a byte arrives.
     uint32_t end = ClockMs() + 100;
@@ -33,9 +43,12 @@ void PortLink::Write(const uint8_t* data, int length) {
 
 void PortLink::Pause(int ms) { SleepMs(ms); }
 
-bool PortLink::InputWaiting() { return PortAvailable() > 0; }
+bool PortLink::InputWaiting() { return next_ < end_ || PortAvailable() > 0; }
 
-void PortLink::FlushInput() { PortFlushInput(); }
+void PortLink::FlushInput() {
+  next_ = end_ = 0;
+  PortFlushInput();
+}
 
 void PortLink::FlushOutput() { PortFlushOutput(); }
 

@@ -42,6 +42,17 @@ class Sender {
   // Step 2 of the data loop: answers what the receiver sent meanwhile.
   // 0 to go on sending, else the outcome.
   int DrainReplies();
+  // After a ZRPOS: a quarter of the block (at least 32), and twice as many
+  // good blocks plus one before it may grow again.
+  void ShrinkBlock() {
+    f_.CountError("Resending packets");
+    blockLength_ = std::max(32, blockLength_ / 4);
+    goodBlocks_ = 0;
+    // Past a million good blocks the count no longer matters; it stops
+    // there instead of overflowing on a line that keeps failing.
+    goodNeeded_ = std::min(goodNeeded_ * 2 + 1, kMaxGoodNeeded);
+  }
+  static constexpr int kMaxGoodNeeded = (1 << 20) - 1;
   uint32_t FileCrc();
   void CloseSession();
   void SendHex(int type, uint32_t position = 0) {
@@ -49,14 +60,24 @@ class Sender {
     ZStorePosition(header, position);
     f_.SendHexHeader(type, header);
   }
+  // Every header read clears the framer's CRC-32 flag; what the receiver
+  // offered is set again for each frame sent, so data subpackets carry the
+  // 32-bit check too.  (With the 16-bit check a lost ZDLE before a frame end
+  // can join two subpackets into one whose check still matches.)
   void SendBinary(int type, uint32_t position = 0) {
     uint8_t header[4];
     ZStorePosition(header, position);
+    f_.crc32 = useCrc32_;
     f_.SendBinaryHeader(type, header);
+  }
+  void SendBlock(const uint8_t* data, int length, uint8_t frameEnd) {
+    f_.crc32 = useCrc32_;
+    f_.SendData(data, length, frameEnd);
   }
 
   ZFramer f_;
   bool crc32Option_, resume_;
+  bool useCrc32_ = false;
   FilePtr file_;
   std::string name_;
   long size_ = 0;
@@ -115,7 +136,7 @@ bool Sender::WaitForReceiver() {
     switch (type) {
       case ZRINIT:
         receiverBuffer_ = header[ZP0] + 256 * header[ZP1];
-        f_.crc32 = crc32Option_ && (header[ZF0] & CANFC32);
+        useCrc32_ = crc32Option_ && (header[ZF0] & CANFC32);
         if (receiverBuffer_ > 0 && receiverBuffer_ < maxBlock_) maxBlock_ = receiverBuffer_;
         return true;
       case ZCHALLENGE:
@@ -149,8 +170,9 @@ Sent Sender::Announce() {
       return Sent::Failed;
     }
     uint8_t options[4] = {0, 0, 0, static_cast<uint8_t>(resume_ ? ZCRESUM : 0)};
+    f_.crc32 = useCrc32_;
     f_.SendBinaryHeader(ZFILE, options);
-    f_.SendData(info_, kZMaxSubpacket, ZCRCW);
+    SendBlock(info_, kZMaxSubpacket, ZCRCW);
     bool reannounce = false;
     while (!reannounce) {
       int type = f_.ReadHeader(header);
@@ -197,10 +219,7 @@ int Sender::DrainReplies() {
       if (type == ZSKIP) return kDoneSkipped;
       if (type == ZRINIT) return kDoneComplete;
       if (type != ZRPOS) return kDoneFailed;
-      f_.CountError("Resending packets");
-      blockLength_ = std::max(32, blockLength_ / 4);
-      goodBlocks_ = 0;
-      goodNeeded_ = goodNeeded_ * 2 + 1;
+      ShrinkBlock();
     }
     // Stray bytes are dropped until one looks like the start of a header.
     bool header = false;
@@ -213,10 +232,7 @@ int Sender::DrainReplies() {
     if (type == ZSKIP) return kDoneSkipped;
     if (type == ZRINIT) return kDoneComplete;
     if (type == ZRPOS) {
-      f_.CountError("Resending packets");
-      blockLength_ = std::max(32, blockLength_ / 4);
-      goodBlocks_ = 0;
-      goodNeeded_ = goodNeeded_ * 2 + 1;
+      ShrinkBlock();
     } else if (type != ZACK) {
       return kDoneFailed;
     }
@@ -255,7 +271,7 @@ Sent Sender::SendData() {
         window -= static_cast<long>(n);
         if (window <= 0) end = ZCRCW;
       }
-      f_.SendData(block_, static_cast<int>(n), end);
+      SendBlock(block_, static_cast<int>(n), end);
       position_ += static_cast<long>(n);
       ProgressBytes(position_);
       if (++goodBlocks_ > goodNeeded_ && blockLength_ < maxBlock_) {
@@ -274,7 +290,7 @@ Sent Sender::SendData() {
       }
       if (interrupted) {
         f_.link().FlushOutput();
-        f_.SendData(block_, 0, ZCRCE);
+        SendBlock(block_, 0, ZCRCE);
         break;
       }
     }

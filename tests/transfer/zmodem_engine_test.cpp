@@ -233,4 +233,32 @@ TEST_F(ZmodemEngine, SenderBlockShrinksAfterZrposAndGrowsBack) {
   EXPECT_EQ(std::count(link.errors.begin(), link.errors.end(), "Resending packets"), 2);
 }
 
+// A line that keeps failing: the block stays at its floor of 32 bytes and the
+// count of good blocks needed stops growing instead of overflowing.
+TEST_F(ZmodemEngine, SenderSurvivesManyZrpos) {
+  TempDir dir;
+  WriteFileBytes(dir.File("f.bin"), std::string(4096, 'x'));
+  auto written = [](size_t n) { return [n](const std::string& out) { return out.size() >= n; }; };
+  StagedLink link;
+  link.Stage(written(0), HexHeader(ZRINIT, 0, CANFDX | CANOVIO));
+  link.Stage(written(1000), HexHeader(ZRPOS, 0));
+  // Each ZRPOS waits for the data frame the one before it started.
+  auto frames = [](size_t n) {
+    return [n](const std::string& out) {
+      size_t count = 0;
+      for (size_t at = 0; (at = out.find(std::string("*\x18" "A\x0a", 4), at)) != std::string::npos; ++at) ++count;
+      return count >= n;
+    };
+  };
+  for (size_t i = 1; i <= 40; ++i) link.Stage(frames(i), HexHeader(ZRPOS, 0));
+  link.Stage([](const std::string& out) { return out.find(std::string("*\x18" "A\x0b", 4)) != std::string::npos; },
+             HexHeader(ZRINIT, 0, CANFDX | CANOVIO));
+  EXPECT_TRUE(ZmodemSendFileOver(link, dir.File("f.bin"), false, 38400, false, false));
+  EXPECT_EQ(std::count(link.errors.begin(), link.errors.end(), "Resending packets"), 40);
+  std::vector<DataFrame> sent = DataFrames(link.output);
+  ASSERT_EQ(sent.size(), 41u);
+  EXPECT_EQ(sent.back().position, 0u);
+  EXPECT_EQ(sent.back().lengths.front(), 32);
+}
+
 }  // namespace

@@ -239,6 +239,11 @@ TEST(ZmodemFrames, PausesFollowNonDataHeadersAndZcrcw) {
   framer.SendData(header, 4, ZCRCW);
   EXPECT_EQ(link.pauses, (std::vector<int>{500, 500}));
   EXPECT_EQ(link.output.back(), '\x11');
+  // A streamed CRC-32 subpacket goes on without XON or pause.
+  framer.crc32 = true;
+  framer.SendData(header, 4, ZCRCG);
+  EXPECT_EQ(link.pauses.size(), 2u);
+  EXPECT_NE(link.output.back(), '\x11');
 }
 
 }  // namespace

@@ -433,6 +433,7 @@ TEST_F(ZmodemPeerTest, SpoiledLineNeverGivesACorruptedSuccess) {
   if (sent) {
     EXPECT_EQ(peerStatus, 0);
     EXPECT_TRUE(ReadFileBytes(dir_.File("up/big.bin")) == big);
+    if (ReadFileBytes(dir_.File("up/big.bin")) != big) system(("cmp " + dir_.File("up/big.bin") + " " + dir_.File("src/big.bin") + "; cmp -l " + dir_.File("up/big.bin") + " " + dir_.File("src/big.bin") + " | wc -l; ls -l " + dir_.File("up")).c_str());
   }
   std::printf("download: %s after %ld spoiled bytes; upload: %s after %ld\n",
               received == 1 ? "complete" : "failed", spoiledDown, sent ? "complete" : "failed", spoiledUp);
