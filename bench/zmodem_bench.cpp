@@ -1,0 +1,413 @@
+// Zmodem throughput and processor cost against the stock sz/rz programs: one
+// random file (64 MiB unless told) goes three ways over a Unix stream socket
+//   download  sz on the far end of Port 9 -> ZmodemReceive through the port driver
+//   upload    ZmodemSendFile through the port driver -> rz on the far end
+//   baseline  sz -> rz over a socketpair, no krterm code involved
+// and each received copy is compared with the source.  CPU time counts both
+// ends: this process (all its threads) plus the peer program, or both peer
+// programs for the baseline.
+//
+// Usage: zmodem_bench [MiB] [--runs N] [--only download|upload|baseline]
+// Figures are the median of the runs; --only runs one path (for profiling).
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/config.h"
+#include "platform/display.h"
+#include "platform/host.h"
+#include "port/port_driver.h"
+#include "support/socket_peer.h"
+#include "support/temp_dir.h"
+#include "transfer/progress.h"
+#include "transfer/zmodem.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The line speed handed to the engine: above 300 so data subpackets are
+// 1024 bytes; the socket itself runs as fast as it can.
+constexpr int32_t kSpeed = 115200;
+constexpr const char* kSz = "/usr/bin/sz";
+constexpr const char* kRz = "/usr/bin/rz";
+constexpr const char* kFileName = "data.bin";
+// A peer program still running this long after the engine returned is stuck.
+constexpr int kReapLimitMs = 60000;
+
+// Ends the measurement: caught in main, after the peers are killed, the
+// line closed and the temporary directory removed on the way out.
+struct BenchFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& what) { throw BenchFailure(what); }
+
+void MakeDir(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0) Fail("cannot create " + path);
+}
+
+void WriteRandomFile(const std::string& path, size_t bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) Fail("cannot create " + path);
+  std::mt19937_64 gen(20240607);
+  std::vector<uint64_t> chunk(1 << 16);
+  while (bytes > 0) {
+    for (uint64_t& w : chunk) w = gen();
+    size_t n = std::min(bytes, chunk.size() * sizeof(uint64_t));
+    if (std::fwrite(chunk.data(), 1, n, f) != n) Fail("cannot write " + path);
+    bytes -= n;
+  }
+  std::fclose(f);
+}
+
+// Empty when the two files hold the same bytes, else what differs.
+std::string CompareFiles(const std::string& expected, const std::string& got) {
+  std::FILE* a = std::fopen(expected.c_str(), "rb");
+  std::FILE* b = std::fopen(got.c_str(), "rb");
+  if (!a || !b) {
+    if (a) std::fclose(a);
+    if (b) std::fclose(b);
+    return got + " is missing";
+  }
+  std::vector<char> bufA(1 << 20), bufB(1 << 20);
+  std::string verdict;
+  long offset = 0;
+  for (;;) {
+    size_t na = std::fread(bufA.data(), 1, bufA.size(), a);
+    size_t nb = std::fread(bufB.data(), 1, bufB.size(), b);
+    size_t common = std::min(na, nb);
+    auto diff = std::mismatch(bufA.begin(), bufA.begin() + static_cast<long>(common), bufB.begin());
+    if (diff.first != bufA.begin() + static_cast<long>(common)) {
+      verdict = got + " differs from the source at byte " + std::to_string(offset + (diff.first - bufA.begin()));
+      break;
+    }
+    if (na != nb) {
+      verdict = got + " has a different length from the source (differs from byte " +
+                std::to_string(offset + static_cast<long>(common)) + ")";
+      break;
+    }
+    if (na == 0) break;
+    offset += static_cast<long>(na);
+  }
+  std::fclose(a);
+  std::fclose(b);
+  return verdict;
+}
+
+double ProcessCpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+double Seconds(const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6; }
+
+// Runs a peer program in `cwd` with `fd` as its standard input and output.
+pid_t Spawn(int fd, const std::string& cwd, const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    dup2(fd, 0);
+    dup2(fd, 1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// A running peer program; killed if the benchmark gives up on it.
+class Peer {
+ public:
+  Peer(const char* what, int fd, const std::string& cwd, const std::vector<std::string>& args)
+      : what_(what), pid_(Spawn(fd, cwd, args)) {}
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+  ~Peer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  // Waits for the program to end; its CPU seconds (user + system).  One that
+  // does not end in time or ends with an error fails the benchmark.
+  double Reap() {
+    auto end = Clock::now() + std::chrono::milliseconds(kReapLimitMs);
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+      pid_t r = wait4(pid_, &status, WNOHANG, &usage);
+      if (r == pid_) break;
+      if (r < 0) Fail(std::string("lost the ") + what_ + " process");
+      if (Clock::now() > end) Fail(std::string(what_) + " did not finish");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    pid_ = -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      Fail(std::string(what_) + " failed (wait status " + std::to_string(status) + ")");
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  }
+
+ private:
+  const char* what_;
+  pid_t pid_;
+};
+
+struct Figures {
+  double wall = 0;    // seconds from starting the peer to both ends finished
+  double ownCpu = 0;  // this process, all threads (0 for the baseline)
+  double peerCpu = 0; // the peer program(s)
+  double cpu() const { return ownCpu + peerCpu; }
+};
+
+// Port 9 on a fresh connection to the listening peer, with the reader
+// thread, for the lifetime of the object.
+class Line {
+ public:
+  explicit Line(SocketPeer& peer) : peer_(peer) {
+    PortOpen(9, kSpeed, 0, 8, 1);
+    if (!peer.Accept()) {
+      PortClose();
+      Fail("the port driver did not connect to the socket");
+    }
+    PortReaderStart();
+  }
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+  ~Line() {
+    PortReaderStop();
+    PortClose();
+    PortFlushInput();
+    peer_.CloseClient();
+  }
+
+ private:
+  SocketPeer& peer_;
+};
+
+class Bench {
+ public:
+  explicit Bench(size_t bytes) : peer_(dir_.File("line.sock")) {
+    if (!peer_.listening()) Fail("cannot listen on " + peer_.path());
+    for (const char* sub : {"src", "down", "up", "base"}) MakeDir(dir_.File(sub));
+    source_ = dir_.File(std::string("src/") + kFileName);
+    WriteRandomFile(source_, bytes);
+    gConfig.Line.Port = 9;
+    std::snprintf(gConfig.Line.PipeName, sizeof gConfig.Line.PipeName, "%s", peer_.path().c_str());
+  }
+
+  Figures Download() {
+    std::string target = Fresh("down");
+    Figures f;
+    {
+      Line line(peer_);
+      auto t0 = Clock::now();
+      double c0 = ProcessCpuSeconds();
+      Peer sz("sz (download)", peer_.client(), dir_.File("src"), {kSz, "-q", kFileName});
+      int ok = 0;
+      try {
+        ok = ZmodemReceive(dir_.File("down"), kSpeed, true, false, false, "%f.%1e%n", kResumeOff);
+      } catch (const TransferCancelled&) {
+        ok = 0;
+      }
+      if (ok != 1) Fail("download: ZmodemReceive reported failure");
+      f.peerCpu = sz.Reap();
+      f.ownCpu = ProcessCpuSeconds() - c0;
+      f.wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    Verify("download", target);
+    return f;
+  }
+
+  Figures Upload() {
+    std::string target = Fresh("up");
+    Figures f;
+    {
+      Line line(peer_);
+      auto t0 = Clock::now();
+      double c0 = ProcessCpuSeconds();
+      Peer rz("rz (upload)", peer_.client(), dir_.File("up"), {kRz, "-q"});
+      bool ok = false;
+      try {
+        ok = ZmodemSendFile(source_, true, kSpeed, true, false);
+      } catch (const TransferCancelled&) {
+        ok = false;
+      }
+      if (!ok) Fail("upload: ZmodemSendFile reported failure");
+      f.peerCpu = rz.Reap();
+      f.ownCpu = ProcessCpuSeconds() - c0;
+      f.wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    Verify("upload", target);
+    return f;
+  }
+
+  Figures Baseline() {
+    std::string target = Fresh("base");
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) Fail("socketpair failed");
+    Figures f;
+    auto t0 = Clock::now();
+    Peer sz("sz (baseline)", sv[0], dir_.File("src"), {kSz, "-q", kFileName});
+    Peer rz("rz (baseline)", sv[1], dir_.File("base"), {kRz, "-q"});
+    close(sv[0]);
+    close(sv[1]);
+    f.peerCpu = sz.Reap();
+    f.peerCpu += rz.Reap();
+    f.wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    Verify("baseline", target);
+    return f;
+  }
+
+ private:
+  // The received copy's path in `sub`, with any copy from an earlier run
+  // removed so neither receiver skips or renames it.
+  std::string Fresh(const char* sub) {
+    std::string path = dir_.File(std::string(sub) + "/" + kFileName);
+    ::unlink(path.c_str());
+    return path;
+  }
+
+  void Verify(const char* mode, const std::string& target) {
+    std::string verdict = CompareFiles(source_, target);
+    if (!verdict.empty()) Fail(std::string(mode) + ": " + verdict);
+  }
+
+  TempDir dir_;
+  SocketPeer peer_;
+  std::string source_;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Summary {
+  double wall, ownCpu, peerCpu, cpu;
+};
+
+Summary Summarise(const std::vector<Figures>& runs) {
+  std::vector<double> wall, own, peer, cpu;
+  for (const Figures& f : runs) {
+    wall.push_back(f.wall);
+    own.push_back(f.ownCpu);
+    peer.push_back(f.peerCpu);
+    cpu.push_back(f.cpu());
+  }
+  return {Median(wall), Median(own), Median(peer), Median(cpu)};
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the transfers and prints the table.
+void Measure(size_t mebibytes, int runs, const std::string& only) {
+  if (access(kSz, X_OK) != 0 || access(kRz, X_OK) != 0) Fail("needs sz and rz at /usr/bin");
+  Bench bench(mebibytes << 20);
+  std::vector<Figures> down, up, base;
+  auto wanted = [&only](const char* path) { return only.empty() || only == path; };
+  for (int r = 0; r < runs; ++r) {
+    if (wanted("download")) down.push_back(bench.Download());
+    if (wanted("upload")) up.push_back(bench.Upload());
+    if (wanted("baseline")) base.push_back(bench.Baseline());
+  }
+
+  const double mib = static_cast<double>(mebibytes);
+  std::printf(
+      "Zmodem, %zu MiB random file, %d run%s, median of each figure; MiB = 2^20 bytes;\n"
+      "CPU counts both ends (krterm's process + peer, or sz + rz for the baseline)\n",
+      mebibytes, runs, runs == 1 ? "" : "s");
+  std::printf("%-34s %8s %8s %12s %10s %10s\n", "path", "wall s", "MiB/s", "CPU ms/MiB", "krterm s", "peer s");
+  struct Row {
+    const char* name;
+    const std::vector<Figures>* runs;
+  };
+  const Row rows[] = {{"download  sz -> krterm (Port 9)", &down},
+                      {"upload    krterm (Port 9) -> rz", &up},
+                      {"baseline  sz -> rz (socketpair)", &base}};
+  for (const Row& row : rows) {
+    if (row.runs->empty()) continue;
+    Summary s = Summarise(*row.runs);
+    std::printf("%-34s %8.3f %8.1f %12.3f %10.3f %10.3f\n", row.name, s.wall, mib / s.wall, 1000 * s.cpu / mib,
+                s.ownCpu, s.peerCpu);
+  }
+  if (base.empty()) return;
+  Summary b = Summarise(base);
+  for (const std::vector<Figures>* ours : {&down, &up}) {
+    if (ours->empty()) continue;
+    Summary s = Summarise(*ours);
+    std::printf("%-8s vs baseline: throughput %.2fx, CPU per MiB %.2fx\n", ours == &down ? "download" : "upload",
+                b.wall / s.wall, s.cpu / b.cpu);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* usage = "usage: %s [MiB] [--runs N] [--only download|upload|baseline]\n";
+  size_t mebibytes = 64;
+  int runs = 1;
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+      runs = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
+    } else if (argv[i][0] != '-') {
+      mebibytes = static_cast<size_t>(std::atol(argv[i]));
+    } else {
+      std::fprintf(stderr, usage, argv[0]);
+      return 2;
+    }
+  }
+  if (mebibytes == 0 || runs < 1 || !(only.empty() || only == "download" || only == "upload" || only == "baseline")) {
+    std::fprintf(stderr, usage, argv[0]);
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+
+  // The engines draw into the progress window as in a real transfer, with
+  // the ESC and carrier watch running; a socket line whose peer has ended
+  // must not count as a lost carrier.
+  ConfigSetCreationDefaults(0, 25);
+  gConfig.Options.IgnoreCarrier = 1;
+  HostStart(HostKind::Headless);
+  DisplaySetRows(25);
+  ProgressOpen();
+  gProgress.active = true;
+  int status = 0;
+  try {
+    Measure(mebibytes, runs, only);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zmodem_bench: %s\n", e.what());
+    status = 1;
+  }
+  gProgress.active = false;
+  HostStop();
+  return status;
+}
