@@ -93,29 +93,39 @@ void ZFramer::SendBinaryHeader(int type, const uint8_t header[4]) {
   if (type != ZDATA) link_.Pause(500);
 }
 
+uint8_t* ZFramer::EscapeInto(uint8_t byte, uint8_t* out) {
+  uint8_t rule = kEscape[byte];
+  if (rule == 1 || (rule == 2 && (lastSent_ & 0x7F) == '@')) {
+    *out++ = ZDLE;
+    byte ^= 0x40;
+  }
+  *out++ = byte;
+  lastSent_ = byte;
+  return out;
+}
+
 void ZFramer::SendData(const uint8_t* data, int length, uint8_t frameEnd) {
-  std::string out;
-  out.reserve(static_cast<size_t>(length) * 2 + 12);
-  for (int i = 0; i < length; ++i) Escape(data[i], &out);
-  link_.Write(reinterpret_cast<const uint8_t*>(out.data()), static_cast<int>(out.size()));
-  // The tail goes out byte by byte: ZDLE, the frame end, the escaped CRC.
-  WriteByte(ZDLE);
-  WriteByte(frameEnd);
+  // The whole subpacket goes to the port in one write: the escaped data,
+  // ZDLE and the frame end, the escaped check, and after ZCRCW an XON.
+  size_t need = 2 * static_cast<size_t>(length > 0 ? length : 0) + 16;
+  if (sendBuffer_.size() < need) sendBuffer_.resize(need);
+  uint8_t* start = sendBuffer_.data();
+  uint8_t* p = start;
+  for (int i = 0; i < length; ++i) p = EscapeInto(data[i], p);
+  *p++ = ZDLE;
+  *p++ = frameEnd;
   lastSent_ = frameEnd;
-  std::string tail;
   if (crc32) {
     uint32_t crc = ~ZCrc32Update(ZCrc32(data, static_cast<size_t>(length)), frameEnd);
-    for (int i = 0; i < 4; ++i) Escape(static_cast<uint8_t>(crc >> (8 * i)), &tail);
+    for (int i = 0; i < 4; ++i) p = EscapeInto(static_cast<uint8_t>(crc >> (8 * i)), p);
   } else {
     uint16_t crc = ZCrc16Update(ZCrc16(data, static_cast<size_t>(length)), frameEnd);
-    Escape(static_cast<uint8_t>(crc >> 8), &tail);
-    Escape(static_cast<uint8_t>(crc), &tail);
+    p = EscapeInto(static_cast<uint8_t>(crc >> 8), p);
+    p = EscapeInto(static_cast<uint8_t>(crc), p);
   }
-  for (char c : tail) WriteByte(static_cast<uint8_t>(c));
-  if (frameEnd == ZCRCW) {
-    WriteByte(kXon);
-    link_.Pause(500);
-  }
+  if (frameEnd == ZCRCW) *p++ = kXon;
+  link_.Write(start, static_cast<int>(p - start));
+  if (frameEnd == ZCRCW) link_.Pause(500);
 }
 
 void ZFramer::SendCancel() {

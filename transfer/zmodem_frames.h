@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Frame types.
 enum : int {
@@ -60,8 +61,9 @@ const char* ZFrameName(int type);
 class ZByteLink {
  public:
   virtual ~ZByteLink() = default;
-  // A byte 0..255, or kZTimeout after `tenths` tenths of a second.
-  virtual int ReadByte(int tenths) = 0;
+  // A byte 0..255, or kZTimeout after `tenths` tenths of a second.  Bytes
+  // the link holds from a block it has read come without a virtual call.
+  int ReadByte(int tenths) { return held_ < heldEnd_ ? *held_++ : ReadMore(tenths); }
   virtual void Write(const uint8_t* data, int length) = 0;
   virtual void Pause(int ms) = 0;
   virtual bool InputWaiting() = 0;
@@ -72,13 +74,27 @@ class ZByteLink {
   virtual bool EscPressed() { return false; }
   virtual void Status(const std::string& /*text*/) {}
   virtual void Error(const std::string& /*text*/, int /*errorCount*/) {}
+
+ protected:
+  // The next byte when none is held.
+  virtual int ReadMore(int tenths) = 0;
+  // Serves the next `length` bytes of `data`, which the link keeps alive.
+  void Hold(const uint8_t* data, int length) {
+    held_ = data;
+    heldEnd_ = data + length;
+  }
+  bool Holding() const { return held_ < heldEnd_; }
+  void DropHeld() { held_ = heldEnd_ = nullptr; }
+
+ private:
+  const uint8_t* held_ = nullptr;
+  const uint8_t* heldEnd_ = nullptr;
 };
 
 // The link over the port driver and the progress display.  Received bytes
 // are taken from the receive queue a block at a time.
 class PortLink : public ZByteLink {
  public:
-  int ReadByte(int tenths) override;
   void Write(const uint8_t* data, int length) override;
   void Pause(int ms) override;
   bool InputWaiting() override;
@@ -89,11 +105,13 @@ class PortLink : public ZByteLink {
   void Status(const std::string& text) override;
   void Error(const std::string& text, int errorCount) override;
 
+ protected:
+  int ReadMore(int tenths) override;
+
  private:
-  // Moves what the receive queue holds into the buffer; false when empty.
-  bool Fill();
+  // Takes what the receive queue holds into the buffer: the byte count.
+  int Fill();
   uint8_t buffer_[4096];
-  int next_ = 0, end_ = 0;
 };
 
 uint32_t ZHeaderPosition(const uint8_t header[4]);
@@ -139,8 +157,10 @@ class ZFramer {
   int ReadHexPair();
   int ReadBinaryHeader(uint8_t header[4], bool withCrc32);
   int ReadHexHeader(uint8_t header[4]);
-  void WriteByte(uint8_t byte) { link_.Write(&byte, 1); }
+  // Escape into a buffer with room for two bytes; returns the new end.
+  uint8_t* EscapeInto(uint8_t byte, uint8_t* out);
 
   ZByteLink& link_;
   uint8_t lastSent_ = 0;
+  std::vector<uint8_t> sendBuffer_;
 };

@@ -10,19 +10,20 @@
 #include "transfer/progress.h"
 #include "transfer/zmodem_frames.h"
 
-bool PortLink::Fill() {
+int PortLink::Fill() {
   int n = PortReadBlock(buffer_, sizeof buffer_);
   if (n <= 0 && PortAvailable() > 0) n = PortReadBlock(buffer_, sizeof buffer_);
-  next_ = 0;
-  end_ = n > 0 ? n : 0;
-  return end_ > 0;
+  return n > 0 ? n : 0;
 }
 
-int PortLink::ReadByte(int tenths) {
-  if (next_ < end_) return buffer_[next_++];
+int PortLink::ReadMore(int tenths) {
   int ticks = 0;
   for (;;) {
-    if (Fill()) return buffer_[next_++];
+    int n = Fill();
+    if (n > 0) {
+      Hold(buffer_ + 1, n - 1);
+      return buffer_[0];
+    }
     if (ticks >= tenths) return kZTimeout;
     // One tick of 100 ms, ended early when a byte arrives.
     uint32_t end = ClockMs() + 100;
@@ -43,10 +44,10 @@ void PortLink::Write(const uint8_t* data, int length) {
 
 void PortLink::Pause(int ms) { SleepMs(ms); }
 
-bool PortLink::InputWaiting() { return next_ < end_ || PortAvailable() > 0; }
+bool PortLink::InputWaiting() { return Holding() || PortAvailable() > 0; }
 
 void PortLink::FlushInput() {
-  next_ = end_ = 0;
+  DropHeld();
   PortFlushInput();
 }
 

@@ -21,7 +21,7 @@ namespace {
 // The byte link over descriptors 0 (in) and 1 (out), with a read buffer.
 class StdioLink : public ZByteLink {
  public:
-  int ReadByte(int tenths) override {
+  int ReadMore(int tenths) override {
     if (next_ == end_ && !Fill(tenths * 100)) return kZTimeout;
     return buffer_[next_++];
   }

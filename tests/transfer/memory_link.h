@@ -11,7 +11,7 @@
 class MemoryLink : public ZByteLink {
  public:
   explicit MemoryLink(std::string in = "") : input(std::move(in)) {}
-  int ReadByte(int) override {
+  int ReadMore(int) override {
     if (next >= input.size()) return kZTimeout;
     return static_cast<uint8_t>(input[next++]);
   }

@@ -134,9 +134,9 @@ class StagedLink : public MemoryLink {
   void Stage(std::function<bool(const std::string&)> when, std::string bytes) {
     stages_.push_back({std::move(when), std::move(bytes)});
   }
-  int ReadByte(int tenths) override {
+  int ReadMore(int tenths) override {
     Release();
-    return MemoryLink::ReadByte(tenths);
+    return MemoryLink::ReadMore(tenths);
   }
   bool InputWaiting() override {
     Release();
