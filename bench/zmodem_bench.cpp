@@ -33,6 +33,7 @@
 #include "platform/display.h"
 #include "platform/host.h"
 #include "port/port_driver.h"
+#include "support/peer_program.h"
 #include "support/socket_peer.h"
 #include "support/temp_dir.h"
 #include "transfer/progress.h"
@@ -121,20 +122,8 @@ double Seconds(const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.t
 
 // Runs a peer program in `cwd` with `fd` as its standard input and output.
 pid_t Spawn(int fd, const std::string& cwd, const std::vector<std::string>& args) {
-  pid_t pid = fork();
+  pid_t pid = SpawnOnLine(fd, cwd, args);
   if (pid < 0) Fail("fork failed");
-  if (pid == 0) {
-    dup2(fd, 0);
-    dup2(fd, 1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
   return pid;
 }
 

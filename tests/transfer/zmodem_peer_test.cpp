@@ -26,6 +26,7 @@
 #include "core/config.h"
 #include "platform/clock.h"
 #include "port/port_driver.h"
+#include "support/peer_program.h"
 #include "support/socket_peer.h"
 #include "support/temp_dir.h"
 #include "transfer/progress.h"
@@ -190,20 +191,8 @@ class ZmodemPeerTest : public ::testing::Test {
       ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
       fd = pair[1];
     }
-    child_ = fork();
+    child_ = SpawnOnLine(fd, cwd, args);
     ASSERT_GE(child_, 0);
-    if (child_ == 0) {
-      dup2(fd, 0);
-      dup2(fd, 1);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      if (chdir(cwd.c_str()) != 0) _exit(126);
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
     if (pair[0] >= 0) {
       ::close(pair[1]);
       relay_ = std::make_unique<Relay>(peer_->client(), pair[0], every, cutAfter, 50000 + every);
