@@ -240,6 +240,7 @@ int Receiver::ReceiveFile() {
   uint8_t header[4];
   for (;;) {
     if (step == Step::SendPosition) {
+      f_.link().FlushInput();
       SendHex(ZRPOS, static_cast<uint32_t>(bytes_));
       step = Step::ReadHeader;
     }
