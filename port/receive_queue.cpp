@@ -61,25 +61,25 @@ int PortPollDevice() {
   int fd = gPort.fd;
   if (fd < 0) return 0;
 
-  int count;
+  std::vector<uint8_t> block;
+  int read;
   if (gPort.pipeMode) {
     if (!gPort.pipeConnected) return 0;
-    SocketLineStatus status = SocketCheck(fd);
-    if (!status.connected) {
-      gPort.pipeConnected = false;
-      return 0;
-    }
-    count = status.waiting;
+    // One read tells it all on a socket: bytes, nothing yet (0), or the end
+    // of the line (-1), without a separate look at the socket's state.
+    uint8_t chunk[16384];
+    read = LineRead(fd, chunk, sizeof chunk);
+    if (read < 0) gPort.pipeConnected = false;
+    if (read <= 0) return 0;
+    block.assign(chunk, chunk + read);
   } else {
-    count = LineBytesWaiting(fd);
+    int count = LineBytesWaiting(fd);
+    if (count <= 0) return 0;
+    block.resize(static_cast<size_t>(count));
+    read = LineRead(fd, block.data(), count);
+    if (read <= 0) return 0;
+    block.resize(static_cast<size_t>(read));
   }
-  if (count <= 0) return 0;
-
-  std::vector<uint8_t> block(static_cast<size_t>(count));
-  int read = LineRead(fd, block.data(), count);
-  if (read < 0 && gPort.pipeMode) gPort.pipeConnected = false;
-  if (read <= 0) return 0;
-  block.resize(static_cast<size_t>(read));
   if (!gPort.pipeMode && gPort.xonXoffOn) StripFlowControl(&block);
 
   {
