@@ -48,27 +48,6 @@ int SocketConnect(const char* path) {
   return fd;
 }
 
-SocketLineStatus SocketCheck(int fd) {
-  SocketLineStatus status;
-  if (fd < 0) return status;
-  // A peek tells the cases apart without a race: bytes waiting, nothing yet
-  // (EAGAIN), or the end of the stream (0) once everything was read.
-  uint8_t byte;
-  ssize_t r;
-  do {
-    r = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-  } while (r < 0 && errno == EINTR);
-  if (r == 0) return status;
-  if (r < 0) {
-    status.connected = errno == EAGAIN || errno == EWOULDBLOCK;
-    return status;
-  }
-  int count = 0;
-  status.connected = true;
-  status.waiting = ioctl(fd, FIONREAD, &count) == 0 && count > 0 ? count : 1;
-  return status;
-}
-
 // Creates every missing directory on the way to dir, each with mode 0700.
 static void MakeParents(const std::string& dir) {
   if (dir.empty()) return;

@@ -8,14 +8,6 @@
 // descriptor, or -1 when nothing listens there.
 int SocketConnect(const char* path);
 
-// State of a connected line as a non-waiting check sees it.
-struct SocketLineStatus {
-  bool connected = false;  // the peer has not gone away
-  int waiting = 0;         // bytes ready to read
-};
-// Data still waiting after the peer closed counts as connected until read.
-SocketLineStatus SocketCheck(int fd);
-
 // Listens at path: creates the parent directory (mode 0700) when missing,
 // removes a stale socket file, binds, sets mode 0600.  Returns the descriptor
 // (close-on-exec) or -1 with errno set.

@@ -1,5 +1,5 @@
 // Unix-socket listener and client: file modes, stale sockets, and how a
-// closed peer shows up in SocketCheck.
+// closed peer shows up in reads: its last bytes first, then the end.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -39,26 +39,20 @@ TEST(SocketLine, ListenCreatesPrivateDirectoryAndSocket) {
   EXPECT_LT(SocketConnect(std::string(200, 'x').c_str()), 0);  // too long for an address
 }
 
-TEST(SocketLine, CheckReportsDataBeforeTheEndOfStream) {
+TEST(SocketLine, ReadGivesDataBeforeTheEndOfStream) {
   TempDir dir;
   SocketPeer peer(dir.path() + "/line.sock");
   int client = SocketConnect(peer.path().c_str());
   ASSERT_GE(client, 0);
   ASSERT_TRUE(peer.Accept());
 
-  SocketLineStatus status = SocketCheck(client);
-  EXPECT_TRUE(status.connected);
-  EXPECT_EQ(status.waiting, 0);
+  uint8_t buffer[8];
+  EXPECT_EQ(LineRead(client, buffer, sizeof buffer), 0);  // nothing yet
 
   WriteAll(peer.client(), "xyz");
   peer.CloseClient();
   ASSERT_TRUE(LineWait(client, -1, 5000).readable);
-  status = SocketCheck(client);
-  EXPECT_TRUE(status.connected);
-  EXPECT_EQ(status.waiting, 3);
-  uint8_t buffer[8];
   EXPECT_EQ(LineRead(client, buffer, sizeof buffer), 3);
-  EXPECT_FALSE(SocketCheck(client).connected);
   EXPECT_EQ(LineRead(client, buffer, sizeof buffer), -1);
   // Writing to a closed peer fails instead of raising SIGPIPE.
   const uint8_t byte = 'a';
