@@ -72,6 +72,9 @@ class ZByteLink {
   virtual void SendBreak() {}
   // True (and the key taken) when ESC was pressed.
   virtual bool EscPressed() { return false; }
+  // The batch is complete and the closing exchange runs: a line that drops
+  // now only ends the exchange, it does not cancel the transfer.
+  virtual void ClosingExchange() {}
   virtual void Status(const std::string& /*text*/) {}
   virtual void Error(const std::string& /*text*/, int /*errorCount*/) {}
 
@@ -102,6 +105,7 @@ class PortLink : public ZByteLink {
   void FlushOutput() override;
   void SendBreak() override;
   bool EscPressed() override;
+  void ClosingExchange() override { closing_ = true; }
   void Status(const std::string& text) override;
   void Error(const std::string& text, int errorCount) override;
 
@@ -112,6 +116,7 @@ class PortLink : public ZByteLink {
   // Takes what the receive queue holds into the buffer: the byte count.
   int Fill();
   uint8_t buffer_[4096];
+  bool closing_ = false;
 };
 
 uint32_t ZHeaderPosition(const uint8_t header[4]);

@@ -1,6 +1,7 @@
 // The Zmodem byte link over the port driver: reads a block at a time from
 // the receive queue, timed in tenths of a second with the transfer poll
-// every half second; writes, pauses, and the progress display for status
+// every half second (in the closing exchange a dropped line is a time-out
+// instead); writes, pauses, and the progress display for status
 // and error texts.
 #include <string>
 
@@ -31,7 +32,12 @@ int PortLink::ReadMore(int tenths) {
       if (PortWaitData(10) || PortAvailable() > 0) break;
     }
     if (PortQueued() > 0) continue;
-    if (++ticks % 5 == 0) TransferPoll();
+    ++ticks;
+    if (closing_) {
+      if (!(PortModemStatus() & kSignalCarrier)) return kZTimeout;  // nothing more can come
+    } else if (ticks % 5 == 0) {
+      TransferPoll();
+    }
   }
 }
 

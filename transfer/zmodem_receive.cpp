@@ -237,10 +237,14 @@ int Receiver::ReceiveFile() {
   int budget = 20;
   bytes_ = start_;
   enum class Step { SendPosition, ReadHeader, ReadData } step = Step::SendPosition;
+  bool requested = false;
   uint8_t header[4];
   for (;;) {
     if (step == Step::SendPosition) {
-      f_.link().FlushInput();
+      // A repeated request first drops what is waiting: stale frames of the
+      // sender's stream would otherwise each draw one more ZRPOS.
+      if (requested) f_.link().FlushInput();
+      requested = true;
       SendHex(ZRPOS, static_cast<uint32_t>(bytes_));
       step = Step::ReadHeader;
     }
@@ -324,6 +328,7 @@ void Receiver::SendAttention() {
 }
 
 void Receiver::CloseSession() {
+  f_.link().ClosingExchange();
   uint8_t header[4];
   ZStorePosition(header, f_.receivedPosition);
   for (int i = 0; i < 4; ++i) {

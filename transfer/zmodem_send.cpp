@@ -357,6 +357,7 @@ uint32_t Sender::FileCrc() {
 }
 
 void Sender::CloseSession() {
+  f_.link().ClosingExchange();
   uint8_t header[4];
   SendBinary(ZFIN, static_cast<uint32_t>(position_));
   for (int tries = 0; tries < 10; ++tries) {

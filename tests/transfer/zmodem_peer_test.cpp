@@ -29,8 +29,10 @@
 #include "support/peer_program.h"
 #include "support/socket_peer.h"
 #include "support/temp_dir.h"
+#include "transfer/memory_link.h"
 #include "transfer/progress.h"
 #include "transfer/zmodem.h"
+#include "transfer/zmodem_frames.h"
 
 namespace {
 
@@ -426,6 +428,40 @@ TEST_F(ZmodemPeerTest, SpoiledLineNeverGivesACorruptedSuccess) {
   }
   std::printf("download: %s after %ld spoiled bytes; upload: %s after %ld\n",
               received == 1 ? "complete" : "failed", spoiledDown, sent ? "complete" : "failed", spoiledUp);
+}
+
+// A sender that hangs up right after its ZFIN, without "OO": the batch is
+// complete, so the dropped line ends the closing exchange instead of
+// cancelling the transfer.
+TEST_F(ZmodemPeerTest, HangUpInTheClosingExchangeKeepsTheSuccess) {
+  MemoryLink wire;
+  ZFramer sender(wire);
+  uint8_t header[4] = {};
+  sender.SendBinaryHeader(ZFILE, header);
+  std::string info("a.txt\0" "3", 8);
+  info.resize(1024, '\0');
+  sender.SendData(reinterpret_cast<const uint8_t*>(info.data()), 1024, ZCRCW);
+  sender.SendBinaryHeader(ZDATA, header);
+  sender.SendData(reinterpret_cast<const uint8_t*>("abc"), 3, ZCRCE);
+  ZStorePosition(header, 3);
+  sender.SendBinaryHeader(ZEOF, header);
+  ZStorePosition(header, 0);
+  sender.SendBinaryHeader(ZFIN, header);
+  // The receiver's first ZRINIT comes before the sender says anything.
+  std::thread far([&] {
+    peer_->Receive(1, 5000);
+    peer_->Send(wire.output);
+    peer_->Drain(300);
+    peer_->CloseClient();
+  });
+  int result = -1;
+  {
+    ActiveTransfer transfer;
+    EXPECT_NO_THROW(result = ZmodemReceive(dir_.File("down"), 38400, true, false, false, "%f.%1e%n", kResumeOff));
+  }
+  far.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadFileBytes(dir_.File("down/a.txt")), "abc");
 }
 
 }  // namespace
