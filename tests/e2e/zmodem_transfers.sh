@@ -16,7 +16,13 @@ printf 'hello\n' > src/small.txt
 "$KRHOST" "$E2E_DIR/dl.sock" --term dumb --shell "cd '$E2E_DIR/src' && exec sz -q 'big file.bin' empty.bin small.txt" &
 PIDS+=($!)
 for _ in $(seq 50); do [ -S dl.sock ] && break; sleep 0.1; done
-"$KRCFG" Port=9 PipeName="$E2E_DIR/dl.sock" Emulation=1 DownloadDir="$E2E_DIR/down" Music=0 >/dev/null
+"$KRCFG" Port=9 PipeName="$E2E_DIR/dl.sock" Emulation=1 DownloadDir="$E2E_DIR/down" Music=0 Log=1 >/dev/null
+
+# Waits until the usage log holds a line with the given text.
+wait_log() {
+  for _ in $(seq 200); do grep -qF -- "$1" KRUSE.LOG 2>/dev/null && return 0; sleep 0.05; done
+  fail "the usage log has no line with: $1 (it holds: $(cat KRUSE.LOG 2>/dev/null))"
+}
 tmux_start "$KRTERM; echo EXIT=\$? > $E2E_DIR/exit.txt; sleep 60"
 choose_keyset
 for _ in $(seq 300); do [ -f "down/small.txt" ] && break; sleep 0.1; done
@@ -27,6 +33,10 @@ sleep 0.5
 cmp "src/big file.bin" "down/big file.bin" || fail "downloaded file differs"
 cmp src/small.txt down/small.txt || fail "small file differs"
 cmp src/empty.bin down/empty.bin || fail "empty file differs"
+wait_log "Receive to $E2E_DIR/down using Zmodem-32 batch protocol"
+wait_log "File big file.bin, size 10000000"
+wait_log "File empty.bin, size 0"
+wait_log "File(s) received successfully"
 # The far side has closed the line; the transfer must not have dialled it
 # again (a second session would bring a second copy of every file).
 sleep 2
@@ -58,4 +68,6 @@ sleep 0.5
 cmp "src/big file.bin" "up/big file.bin" || fail "uploaded file differs"
 cmp src/small.txt up/small.txt || fail "uploaded small file differs"
 cmp src/empty.bin up/empty.bin || fail "uploaded empty file differs"
+wait_log "Send file(s) \"src/big file.bin\" src/empty.bin src/small.txt using Zmodem-32 batch protocol"
+wait_log "File(s) sent successfully"
 echo "zmodem_transfers: passed"
