@@ -1,13 +1,16 @@
 // Load, save and creation values of the configuration record.
 #include "core/config.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/file_names.h"
+#include "platform/host.h"
 
 Config gConfig;
 
@@ -36,14 +39,22 @@ void SetText(char* field, size_t size, const char* text) {
 #define SET_TEXT(field, text) SetText(field, sizeof(field), text)
 
 // Writes the first `blockCount` blocks, one write per block; any stream error
-// ends the program at once with exit code 1.
+// ends the program at once with exit code 1.  The end is _exit, after the
+// terminal is given back: running the static destructors while the other
+// threads still wait on their events would hang the process for good.
 void SaveBlocks(int blockCount) {
+  auto fail = [] {
+    int err = errno;
+    HostStop();
+    std::fprintf(stderr, "krterm: cannot write KR.CFG: %s\n", std::strerror(err));
+    _exit(1);
+  };
   FILE* f = std::fopen(ConfigPath(), "w+b");
-  if (!f) std::exit(1);
+  if (!f) fail();
   auto* bytes = reinterpret_cast<const unsigned char*>(&gConfig);
   for (int i = 0; i < blockCount; ++i) std::fwrite(bytes + kBlocks[i].offset, kBlocks[i].size, 1, f);
-  if (std::ferror(f)) std::exit(1);
-  if (std::fclose(f) != 0) std::exit(1);
+  if (std::ferror(f)) fail();
+  if (std::fclose(f) != 0) fail();
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // The configuration record's layout, creation values and the load/save rules.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <thread>
 
 #include "core/config.h"
 #include "core/config_fields.h"
+#include "platform/keyboard.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -113,6 +118,26 @@ TEST(ConfigFile, SaveWritesTheRecordAndLoadReadsItBack) {
   EXPECT_EQ(+gConfig.Options.Doorway, 1);
   EXPECT_EQ(+gConfig.Colors.MenuFg, 1);  // Big Blue
   EXPECT_STREQ(gConfig.ExternalProtocols[19].Name, "Last");
+}
+
+// A configuration that cannot be written ends the program at once with exit
+// code 1, also while other threads wait on their events (ending through the
+// static destructors instead hung the process on those events).
+TEST(ConfigFileDeathTest, SaveFailureExitsWithOneWhileThreadsWait) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TempDir dir;
+        std::string gone = dir.File("gone");
+        mkdir(gone.c_str(), 0700);
+        if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(9);
+        std::thread waiter([] { KeyboardWaitAvailable(-1); });
+        waiter.detach();
+        usleep(100 * 1000);
+        ConfigSave();
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(1), "cannot write KR.CFG");
 }
 
 TEST(ConfigFile, ShortFileKeepsWhatItDoesNotReach) {
