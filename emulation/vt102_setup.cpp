@@ -21,11 +21,6 @@ constexpr uint16_t kKeyEscape = 0x011B, kKeyEnter = 0x1C0D, kKeyPadEnter = 0xE00
 constexpr int kValueColumn = 21;
 constexpr int kTextValueWidth = 12;
 
-int StatusRow() {
-  int16_t row = gConfig.Display.StatusLineRow;
-  return row > 0 ? row : 25;
-}
-
 // A help line padded with spaces to the width of the screen.
 std::string Padded(std::string text) {
   text.resize(80, ' ');
@@ -159,7 +154,7 @@ void Vt102Setup() {
     editHelpLines[i] = editHelp[i].c_str();
   }
 
-  MenuRun(33, 5, 68, 19, StatusRow(), items, helpLines, editHelpLines, kKeyEscape, 0, 0, 36, colors, nullptr, 0,
+  MenuRun(33, 5, 68, 19, HelpLineRow(), items, helpLines, editHelpLines, kKeyEscape, 0, 0, 36, colors, nullptr, 0,
           false);
   Vt102ApplyWrap();
   ScreenRestore(&saved);
@@ -228,7 +223,7 @@ void Vt102ColorMenu() {
     helpLines[i] = help[i].c_str();
   }
   MenuItemSet(&items[4], kMenuEnd, 0, 0, 0, 0, ' ', nullptr, nullptr);
-  MenuRun(39, 12, 67, 17, StatusRow(), items, helpLines, helpLines, kKeyEscape, 0, 0, 25, colors, nullptr, 0,
+  MenuRun(39, 12, 67, 17, HelpLineRow(), items, helpLines, helpLines, kKeyEscape, 0, 0, 25, colors, nullptr, 0,
           false);
   ScreenRestore(&saved);
 }

@@ -34,17 +34,6 @@ constexpr uint16_t kKeyEnter = 0x1C0D, kKeyPadEnter = 0xE00D, kKeyUp = 0x4800,
 
 uint8_t Attr(int fg, int bg) { return static_cast<uint8_t>(((bg & 7) << 4) | (fg & 0x0F)); }
 
-int StatusRow() {
-  int16_t row = gConfig.Display.StatusLineRow;
-  return row > 0 ? row : 25;
-}
-
-void ShowHelp(const char* text) {
-  const char* lines[] = {text};
-  MenuColors c = MenuColorsFromConfig();
-  HelpLine(lines, StatusRow(), 0, c.helpFg, c.helpBg);
-}
-
 std::string ShownKey(int index) {
   std::string key = MacroKeyForCommand(kCommands[index]);
   return key == "<Undefined!>" ? "Undefined" : key;
@@ -70,13 +59,13 @@ void DrawEntry(int index, bool selected, const MenuColors& colors) {
 
 void DrawAll(int selected, const MenuColors& colors) {
   for (int i = 0; i < kCommandCount; ++i) DrawEntry(i, i == selected, colors);
-  ShowHelp("\xB1 Commands \xB1 <N>ewkey \xB1 <K>eyset \xB1 <Arrows> move \xB1 <ENTER> select \xB1 <ESC> exit \xB1");
+  HelpLineShow("\xB1 Commands \xB1 <N>ewkey \xB1 <K>eyset \xB1 <Arrows> move \xB1 <ENTER> select \xB1 <ESC> exit \xB1");
 }
 
 // N: the command's macro moves to the next key pressed, when that key has a
 // record with no macro of its own.
 void Rebind(int index) {
-  ShowHelp("\xB1 Press new key combination for this function                     \xB1 <ESC> exit \xB1");
+  HelpLineShow("\xB1 Press new key combination for this function                     \xB1 <ESC> exit \xB1");
   uint16_t key = GetKey(0);
   MacroRecord* from = MacroFindByName(MacroKeyForCommand(kCommands[index]).c_str());
   MacroRecord* to = MacroFindByCode(key);
@@ -89,7 +78,7 @@ void Rebind(int index) {
 
 // K: every macro becomes the chosen key set's binding.
 bool SwitchKeySet() {
-  ShowHelp("\xB1 Select keyset : [K]estrune [P]rocomm [Q]modem [T]elix [B]oyan   \xB1 <ESC> exit \xB1");
+  HelpLineShow("\xB1 Select keyset : [K]estrune [P]rocomm [Q]modem [T]elix [B]oyan   \xB1 <ESC> exit \xB1");
   int ch = std::toupper(GetKey(0) & 0xFF);
   const char* letters = "KPQTB";
   const char* at = ch ? std::strchr(letters, ch) : nullptr;

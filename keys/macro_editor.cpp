@@ -21,17 +21,6 @@ namespace {
 
 constexpr uint16_t kKeyEsc = 0x011B;
 
-int StatusRow() {
-  int16_t row = gConfig.Display.StatusLineRow;
-  return row > 0 ? row : 25;
-}
-
-void ShowHelp(const char* text) {
-  const char* lines[] = {text};
-  MenuColors c = MenuColorsFromConfig();
-  HelpLine(lines, StatusRow(), 0, c.helpFg, c.helpBg);
-}
-
 void PrintMacroList(void*) { MacroListPrint(); }
 
 std::string UpperMacroFileName() {
@@ -59,13 +48,13 @@ void MacroEditor() {
 
   MenuColors colors = MenuColorsFromConfig();
   for (;;) {
-    ConWindow(1, 1, 80, StatusRow() - 1);
+    ConWindow(1, 1, 80, HelpLineRow() - 1);
     ConSetColor(colors.textFg);
     ConSetBackground(colors.textBg);
     ConClearWindow();
     ConGotoXY(1, 2);
     ConPrint("              Press the key(s) you wish to define or L to list macros ");
-    ShowHelp("\xB1 Press the key combination to define \xB1 Press L to list macros \xB1 ESC to quit  \xB1");
+    HelpLineShow("\xB1 Press the key combination to define \xB1 Press L to list macros \xB1 ESC to quit  \xB1");
     uint16_t key = GetKey(0);
     if ((key & 0xFF) == 'L' || (key & 0xFF) == 'l') {
       MacroList();
@@ -75,7 +64,7 @@ void MacroEditor() {
     MacroRecord* record = MacroFindByCode(key);
     if (!record) continue;
 
-    ShowHelp("ARROWS=move \xB1 INS \xB1 DEL \xB1 Change the macro, then press ENTER when finished     ");
+    HelpLineShow("ARROWS=move \xB1 INS \xB1 DEL \xB1 Change the macro, then press ENTER when finished     ");
     uint16_t code = record->KeyCode;
     ConPrint("\n\r\n\r %-20s (keycode=hex %x)\n\r", record->KeyName, code);
     char bar[79];
@@ -93,7 +82,7 @@ void MacroEditor() {
     MacroSetText(record, text);
   }
 
-  ShowHelp("Making help file from macro file...                                            ");
+  HelpLineShow("Making help file from macro file...                                            ");
   MacroWriteHelpFile();
   ScreenRestore(&screen);
   MacroSave();
@@ -116,7 +105,7 @@ void MacroList() {
     MenuItemSet(&items[i + 1], label, 16, 61, kMacroTextMax, 0, 's', nullptr, gMacros.records[i].Text);
   }
   MenuItemSet(&items[count + 1], kMenuEnd, 0, 0, 0, 0, ' ', nullptr, nullptr);
-  MenuRun(1, 1, 80, StatusRow() - 1, StatusRow(), items.data(), help.data(), editHelp.data(), kKeyEsc, 0, 0, 78,
+  MenuRun(1, 1, 80, HelpLineRow() - 1, HelpLineRow(), items.data(), help.data(), editHelp.data(), kKeyEsc, 0, 0, 78,
           MenuColorsFromConfig(), "Macro List", 0, false);
 }
 
@@ -126,12 +115,12 @@ void MacroListPrint() {
   bool printer = false;
   // Asked again until the device or file opens; ESC gives up.
   while (!out) {
-    ShowHelp("Arrows \xB1 INS \xB1 DEL \xB1 Enter device or file to print to or just ENTER for printer");
+    HelpLineShow("Arrows \xB1 INS \xB1 DEL \xB1 Enter device or file to print to or just ENTER for printer");
     if (Prompt(device, "Print to device", 10) != 0) return;
     printer = device[0] == '\0' || strcasecmp(device, "PRN") == 0;
     out = printer ? OpenPrinter() : std::fopen(device, "w");
   }
-  ShowHelp("Printing...                                                                    ");
+  HelpLineShow("Printing...                                                                    ");
   MacroListWrite(out);
   if (printer)
     pclose(out);

@@ -11,11 +11,6 @@
 
 namespace {
 
-int StatusRow() {
-  int16_t row = gConfig.Display.StatusLineRow;
-  return row > 0 ? row : 25;
-}
-
 void EditMacros(void*) { MacroEditor(); }
 void EditInputTable(void*) { TranslateEditor(kXlateInput); }
 void EditOutputTable(void*) { TranslateEditor(kXlateOutput); }
@@ -42,7 +37,7 @@ int KeySetChoiceMenu() {
   ConGetInfo(&info);
   int top = info.top + info.cursorRow - 1;
   int bottom = top + kKeySetCount + 1;
-  int lastRow = StatusRow() - 1;
+  int lastRow = HelpLineRow() - 1;
   if (bottom > lastRow) {
     top -= bottom - lastRow;
     bottom = lastRow;
@@ -50,7 +45,7 @@ int KeySetChoiceMenu() {
   int32_t chosen;
   // No key but Enter leaves: 0 is never a key code.
   do {
-    chosen = MenuRun(3, top, 20, bottom, StatusRow(), items, kHelp, nullptr, 0, 0, 0, 16, MenuColorsFromConfig(),
+    chosen = MenuRun(3, top, 20, bottom, HelpLineRow(), items, kHelp, nullptr, 0, 0, 0, 16, MenuColorsFromConfig(),
                      nullptr, 0, false);
   } while (chosen < 0 || chosen >= kKeySetCount);
   return chosen;
@@ -80,7 +75,7 @@ void MacroMenu() {
   MenuItemSet(&items[3], " Input translate table...", 0, 0, 0, 2, 'f', EditInputTable, nullptr);
   MenuItemSet(&items[4], " Output translate table...", 0, 0, 0, 2, 'f', EditOutputTable, nullptr);
   MenuItemSet(&items[5], kMenuEnd, 0, 0, 0, 0, ' ', nullptr, nullptr);
-  MenuRun(24, 8, 56, 14, StatusRow(), items, kHelp, kEditHelp, 0x011B, 0, 0, 31, MenuColorsFromConfig(), "Macros", 0,
+  MenuRun(24, 8, 56, 14, HelpLineRow(), items, kHelp, kEditHelp, 0x011B, 0, 0, 31, MenuColorsFromConfig(), "Macros", 0,
           false);
   gConfig.Options.MacroPacing = pacing;
   XlateLoadBoth();

@@ -24,17 +24,6 @@ constexpr int kLegendRow = 19;  // window rows: cells on 2..17, legend and quest
 
 uint8_t Attr(int fg, int bg) { return static_cast<uint8_t>(((bg & 7) << 4) | (fg & 0x0F)); }
 
-int StatusRow() {
-  int16_t row = gConfig.Display.StatusLineRow;
-  return row > 0 ? row : 25;
-}
-
-void ShowHelp(const char* text) {
-  const char* lines[] = {text};
-  MenuColors c = MenuColorsFromConfig();
-  HelpLine(lines, StatusRow(), 0, c.helpFg, c.helpBg);
-}
-
 struct TranslateView {
   uint16_t table[kXlateEntries];
   bool high = false;       // showing 128..255
@@ -105,7 +94,7 @@ void Draw(const TranslateView& v) {
   char help[81];
   std::snprintf(help, sizeof help, "%s%s", "\xB1 ESC=last menu \xB1 [S]wap high/low table \xB1 [C]hange a value \xB1",
                 v.characters ? "numbers    " : "characters ");
-  ShowHelp(help);
+  HelpLineShow(help);
 }
 
 // A 3-digit number field at the cursor; false on ESC or an empty field.
@@ -128,12 +117,12 @@ void ChangeValue(TranslateView& v) {
   ConGotoXY(1, kLegendRow + 1);
   ConClearToEol();
   ConPrint(" Enter number to change : ");
-  ShowHelp("\xB1 ESC \xB1 Enter number to change                              ");
+  HelpLineShow("\xB1 ESC \xB1 Enter number to change                              ");
   char field[4] = "";
   int index = 0;
   if (!AskNumber(field, &index) || index > 255) return;
   ConPrint("   Old value : %3d   New Value : ", v.table[index]);
-  ShowHelp("\xB1 ESC \xB1 Enter new numeric value                             ");
+  HelpLineShow("\xB1 ESC \xB1 Enter new numeric value                             ");
   std::snprintf(field, sizeof field, "%d", v.table[index] % 1000);
   int value = 0;
   if (!AskNumber(field, &value)) return;

@@ -192,6 +192,17 @@ int MenuDrawItems(int selected, int firstShown, int rowOffset, int columnOffset,
   return last;
 }
 
+int HelpLineRow() {
+  int16_t row = gConfig.Display.StatusLineRow;
+  return row > 0 ? row : 25;
+}
+
+void HelpLineShow(const char* text) {
+  const char* lines[] = {text};
+  MenuColors c = MenuColorsFromConfig();
+  HelpLine(lines, HelpLineRow(), 0, c.helpFg, c.helpBg);
+}
+
 void HelpLine(const char* const* lines, int row, int index, int fg, int bg) {
   if (!lines || row < 1 || index < 0) return;
   const char* text = lines[index];

@@ -51,6 +51,10 @@ int MenuDrawItems(int selected, int firstShown, int rowOffset, int columnOffset,
 // Writes lines[index] at column 1 of the absolute row, padded to 79 columns,
 // with the shaded block in column 80; the cursor does not move.
 void HelpLine(const char* const* lines, int row, int index, int fg, int bg);
+// The row help lines go to: the status line's row, else row 25.
+int HelpLineRow();
+// One help line in the menu colours on that row.
+void HelpLineShow(const char* text);
 
 // The horizontal bar menu: labels ended by "!END!", side by side on one row.
 void BarMenuDraw(int columnOffset, const char* const* labels, int row, int selected, int fg, int bg, int selectedFg,

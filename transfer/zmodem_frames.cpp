@@ -49,13 +49,9 @@ void ZStorePosition(uint8_t header[4], uint32_t position) {
 }
 
 void ZFramer::Escape(uint8_t byte, std::string* out) {
-  uint8_t rule = kEscape[byte];
-  if (rule == 1 || (rule == 2 && (lastSent_ & 0x7F) == '@')) {
-    out->push_back(static_cast<char>(ZDLE));
-    byte ^= 0x40;
-  }
-  out->push_back(static_cast<char>(byte));
-  lastSent_ = byte;
+  uint8_t escaped[2];
+  uint8_t* end = EscapeInto(byte, escaped);
+  out->append(reinterpret_cast<const char*>(escaped), static_cast<size_t>(end - escaped));
 }
 
 void ZFramer::SendHexHeader(int type, const uint8_t header[4]) {
@@ -74,6 +70,18 @@ void ZFramer::SendHexHeader(int type, const uint8_t header[4]) {
   if (type != ZFIN && type != ZACK) out.push_back(static_cast<char>(kXon));
   link_.Write(reinterpret_cast<const uint8_t*>(out.data()), static_cast<int>(out.size()));
   lastSent_ = static_cast<uint8_t>(out.back());
+}
+
+void ZFramer::SendHexAt(int type, uint32_t position) {
+  uint8_t header[4];
+  ZStorePosition(header, position);
+  SendHexHeader(type, header);
+}
+
+void ZFramer::SendBinaryAt(int type, uint32_t position) {
+  uint8_t header[4];
+  ZStorePosition(header, position);
+  SendBinaryHeader(type, header);
 }
 
 void ZFramer::SendBinaryHeader(int type, const uint8_t header[4]) {

@@ -130,6 +130,9 @@ class ZFramer {
   ZByteLink& link() { return link_; }
 
   void SendHexHeader(int type, const uint8_t header[4]);
+  // The same two with the four header bytes holding a position.
+  void SendHexAt(int type, uint32_t position = 0);
+  void SendBinaryAt(int type, uint32_t position = 0);
   // CRC-16 or CRC-32 as crc32 says; pauses 500 ms after every type but ZDATA.
   void SendBinaryHeader(int type, const uint8_t header[4]);
   // A data subpacket; after ZCRCW an XON and a pause of 500 ms.

@@ -8,16 +8,12 @@
 
 #include "capture/capture_state.h"
 #include "transfer/file_naming.h"
+#include "transfer/owned_file.h"
 #include "transfer/progress.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_frames.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Length of an existing regular file, or -1 when there is none.
 long ExistingLength(const std::string& path) {
@@ -53,11 +49,6 @@ class Receiver {
   bool WriteData();
   void SendAttention();
   void CloseSession();
-  void SendHex(int type, uint32_t position = 0) {
-    uint8_t header[4];
-    ZStorePosition(header, position);
-    f_.SendHexHeader(type, header);
-  }
 
   ZFramer f_;
   bool crc32_, renameIfFat_, renameDuplicates_;
@@ -109,13 +100,13 @@ int Receiver::Handshake() {
         case ZSINIT: {
           int end = f_.ReadData(attention_, 32);
           attention_[end == kGotCrcW ? f_.received : 0] = 0;
-          SendHex(end == kGotCrcW ? ZACK : ZNAK);
+          f_.SendHexAt(end == kGotCrcW ? ZACK : ZNAK);
           again = true;
           break;
         }
         case ZFILE:
           if (f_.ReadData(buffer_, kZMaxSubpacket) == kGotCrcW) return ZFILE;
-          SendHex(ZNAK);
+          f_.SendHexAt(ZNAK);
           again = true;
           break;
         case ZFIN:
@@ -124,20 +115,20 @@ int Receiver::Handshake() {
         case ZCAN:
           return ZCAN;
         case ZFREECNT:
-          SendHex(ZACK, static_cast<uint32_t>(FreeDiskBytes(dir_)));
+          f_.SendHexAt(ZACK, static_cast<uint32_t>(FreeDiskBytes(dir_)));
           again = true;
           break;
         case ZCOMMAND:
           // A command from the sender is read and answered, never run.
           if (f_.ReadData(buffer_, kZMaxSubpacket) == kGotCrcW) {
             for (int i = 0; i < 10; ++i) {
-              SendHex(ZCOMPL);
+              f_.SendHexAt(ZCOMPL);
               if (f_.ReadHeader(header) == ZFIN) break;
             }
             CloseSession();
             return ZCOMPL;
           }
-          SendHex(ZNAK);
+          f_.SendHexAt(ZNAK);
           again = true;
           break;
         default:
@@ -245,7 +236,7 @@ int Receiver::ReceiveFile() {
       // sender's stream would otherwise each draw one more ZRPOS.
       if (requested) f_.link().FlushInput();
       requested = true;
-      SendHex(ZRPOS, static_cast<uint32_t>(bytes_));
+      f_.SendHexAt(ZRPOS, static_cast<uint32_t>(bytes_));
       step = Step::ReadHeader;
     }
     if (step == Step::ReadHeader) {
@@ -291,7 +282,7 @@ int Receiver::ReceiveFile() {
       case kGotCrcE:
         if (!WriteData()) return kZError;
         budget = 20;
-        if (end == kGotCrcQ || end == kGotCrcW) SendHex(ZACK, static_cast<uint32_t>(bytes_));
+        if (end == kGotCrcQ || end == kGotCrcW) f_.SendHexAt(ZACK, static_cast<uint32_t>(bytes_));
         if (end == kGotCrcW || end == kGotCrcE) step = Step::ReadHeader;
         break;
       case kZTimeout:
@@ -329,11 +320,10 @@ void Receiver::SendAttention() {
 
 void Receiver::CloseSession() {
   f_.link().ClosingExchange();
-  uint8_t header[4];
-  ZStorePosition(header, f_.receivedPosition);
+  uint32_t position = f_.receivedPosition;
   for (int i = 0; i < 4; ++i) {
     f_.link().FlushInput();
-    f_.SendHexHeader(ZFIN, header);
+    f_.SendHexAt(ZFIN, position);
     int c = f_.ReadByte(20);
     if (c == kZTimeout) return;
     if (c == 'O') {

@@ -8,17 +8,13 @@
 #include <sys/stat.h>
 
 #include "capture/capture_state.h"
+#include "transfer/owned_file.h"
 #include "transfer/progress.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_crc.h"
 #include "transfer/zmodem_frames.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Outcomes of announcing and sending one file.
 enum class Sent { Complete, Skipped, Failed };
@@ -55,20 +51,13 @@ class Sender {
   static constexpr int kMaxGoodNeeded = (1 << 20) - 1;
   uint32_t FileCrc();
   void CloseSession();
-  void SendHex(int type, uint32_t position = 0) {
-    uint8_t header[4];
-    ZStorePosition(header, position);
-    f_.SendHexHeader(type, header);
-  }
   // Every header read clears the framer's CRC-32 flag; what the receiver
   // offered is set again for each frame sent, so data subpackets carry the
   // 32-bit check too.  (With the 16-bit check a lost ZDLE before a frame end
   // can join two subpackets into one whose check still matches.)
   void SendBinary(int type, uint32_t position = 0) {
-    uint8_t header[4];
-    ZStorePosition(header, position);
     f_.crc32 = useCrc32_;
-    f_.SendBinaryHeader(type, header);
+    f_.SendBinaryAt(type, position);
   }
   void SendBlock(const uint8_t* data, int length, uint8_t frameEnd) {
     f_.crc32 = useCrc32_;
@@ -107,7 +96,7 @@ bool Sender::Run(const std::string& path, bool lastFile) {
 
   const uint8_t wake[] = {'r', 'z', '\r'};
   f_.link().Write(wake, sizeof wake);
-  SendHex(ZRQINIT);
+  f_.SendHexAt(ZRQINIT);
   if (!WaitForReceiver()) return false;
 
   file_.reset(std::fopen(path.c_str(), "rb"));
@@ -140,21 +129,21 @@ bool Sender::WaitForReceiver() {
         if (receiverBuffer_ > 0 && receiverBuffer_ < maxBlock_) maxBlock_ = receiverBuffer_;
         return true;
       case ZCHALLENGE:
-        SendHex(ZACK, f_.receivedPosition);
+        f_.SendHexAt(ZACK, f_.receivedPosition);
         break;
       case ZCOMMAND:
-        SendHex(ZRQINIT);
+        f_.SendHexAt(ZRQINIT);
         break;
       case ZRQINIT:
         if (header[ZF0] == 0x12) break;
-        SendHex(ZNAK);
+        f_.SendHexAt(ZNAK);
         break;
       case ZCAN:
       case kZTimeout:
         if (type == kZTimeout) f_.link().Status("ZTIMEOUT");
         return false;
       default:
-        SendHex(ZNAK);
+        f_.SendHexAt(ZNAK);
         break;
     }
   }
@@ -184,7 +173,7 @@ Sent Sender::Announce() {
         case ZRPOS:
           if (std::fseek(file_.get(), static_cast<long>(f_.receivedPosition), SEEK_SET) != 0) {
             f_.link().Status("File positioning error");
-            SendHex(ZFERR);
+            f_.SendHexAt(ZFERR);
             return Sent::Failed;
           }
           position_ = static_cast<long>(f_.receivedPosition);
@@ -193,7 +182,7 @@ Sent Sender::Announce() {
           f_.link().FlushInput();
           return SendData();
         case ZCRC:
-          SendHex(ZCRC, FileCrc());
+          f_.SendHexAt(ZCRC, FileCrc());
           reannounce = true;
           break;
         case kZTimeout:

@@ -18,6 +18,11 @@ PIDS+=($!)
 for _ in $(seq 50); do [ -S dl.sock ] && break; sleep 0.1; done
 "$KRCFG" Port=9 PipeName="$E2E_DIR/dl.sock" Emulation=1 DownloadDir="$E2E_DIR/down" Music=0 Log=1 >/dev/null
 
+# The three source files arrived byte-identical in directory $1.
+same_as_sources() {
+  for f in "big file.bin" small.txt empty.bin; do cmp "src/$f" "$1/$f" || fail "$1/$f differs"; done
+}
+
 # Waits until the usage log holds a line with the given text.
 wait_log() {
   for _ in $(seq 200); do grep -qF -- "$1" KRUSE.LOG 2>/dev/null && return 0; sleep 0.05; done
@@ -30,9 +35,7 @@ for _ in $(seq 300); do [ -f "down/small.txt" ] && break; sleep 0.1; done
 # Keys typed while a transfer runs are dropped: wait for its window to go.
 for _ in $(seq 100); do screen_text | grep -q "File Transfer Information" || break; sleep 0.1; done
 sleep 0.5
-cmp "src/big file.bin" "down/big file.bin" || fail "downloaded file differs"
-cmp src/small.txt down/small.txt || fail "small file differs"
-cmp src/empty.bin down/empty.bin || fail "empty file differs"
+same_as_sources down
 wait_log "Receive to $E2E_DIR/down using Zmodem-32 batch protocol"
 wait_log "File big file.bin, size 10000000"
 wait_log "File empty.bin, size 0"
@@ -65,9 +68,7 @@ for _ in $(seq 80); do send_keys BSpace; done
 send_keys '"src/big file.bin" src/empty.bin src/small.txt' Enter
 for _ in $(seq 300); do [ -f "up/small.txt" ] && break; sleep 0.1; done
 sleep 0.5
-cmp "src/big file.bin" "up/big file.bin" || fail "uploaded file differs"
-cmp src/small.txt up/small.txt || fail "uploaded small file differs"
-cmp src/empty.bin up/empty.bin || fail "uploaded empty file differs"
+same_as_sources up
 wait_log "Send file(s) \"src/big file.bin\" src/empty.bin src/small.txt using Zmodem-32 batch protocol"
 wait_log "File(s) sent successfully"
 echo "zmodem_transfers: passed"
