@@ -5,14 +5,13 @@
 //   kr_zpeer receive DIR    receives a batch into DIR
 //
 // Exits 0 when the transfer ended normally, 1 when it failed, 2 on bad use.
-#include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/line_io.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_frames.h"
 
@@ -26,13 +25,8 @@ class StdioLink : public ZByteLink {
     return buffer_[next_++];
   }
   void Write(const uint8_t* data, int length) override {
-    while (length > 0) {
-      ssize_t n = ::write(1, data, static_cast<size_t>(length));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // the line is gone; reads will time out
-      data += n;
-      length -= static_cast<int>(n);
-    }
+    // A line that is gone shows as time-outs on the next reads.
+    LineWrite(1, data, static_cast<size_t>(length), nullptr);
   }
   void Pause(int ms) override { ::usleep(static_cast<useconds_t>(ms) * 1000); }
   bool InputWaiting() override { return next_ < end_ || Fill(0); }
@@ -44,13 +38,9 @@ class StdioLink : public ZByteLink {
 
  private:
   bool Fill(int timeoutMs) {
-    pollfd p{0, POLLIN, 0};
-    int r;
-    do r = ::poll(&p, 1, timeoutMs);
-    while (r < 0 && errno == EINTR);
-    if (r <= 0) return false;
-    ssize_t n = ::read(0, buffer_, sizeof buffer_);
-    if (n <= 0) {
+    LineWaitResult ready = LineWait(0, -1, timeoutMs);
+    int n = ready.readable || ready.hangUp ? LineRead(0, buffer_, sizeof buffer_) : 0;
+    if (n < 0) {
       // End of the line: nothing more will come, so wait out the time-out
       // the caller asked for instead of spinning.
       if (timeoutMs > 0) ::usleep(static_cast<useconds_t>(timeoutMs) * 1000);
@@ -58,7 +48,7 @@ class StdioLink : public ZByteLink {
     }
     next_ = 0;
     end_ = static_cast<size_t>(n);
-    return true;
+    return n > 0;
   }
   uint8_t buffer_[16384];
   size_t next_ = 0, end_ = 0;
