@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/file_names.h"
+#include "platform/file_save.h"
 #include "platform/host.h"
 
 Config gConfig;
@@ -38,23 +39,18 @@ void SetText(char* field, size_t size, const char* text) {
 }
 #define SET_TEXT(field, text) SetText(field, sizeof(field), text)
 
-// Writes the first `blockCount` blocks, one write per block; any stream error
-// ends the program at once with exit code 1.  The end is _exit, after the
-// terminal is given back: running the static destructors while the other
-// threads still wait on their events would hang the process for good.
+// Writes the first `blockCount` blocks as the whole file, through the
+// crash-safe save; any failure ends the program at once with exit code 1.
+// The end is _exit, after the terminal is given back: running the static
+// destructors while the other threads still wait on their events would hang
+// the process for good.
 void SaveBlocks(int blockCount) {
-  auto fail = [] {
-    int err = errno;
-    HostStop();
-    std::fprintf(stderr, "krterm: cannot write KR.CFG: %s\n", std::strerror(err));
-    _exit(1);
-  };
-  FILE* f = std::fopen(ConfigPath(), "w+b");
-  if (!f) fail();
-  auto* bytes = reinterpret_cast<const unsigned char*>(&gConfig);
-  for (int i = 0; i < blockCount; ++i) std::fwrite(bytes + kBlocks[i].offset, kBlocks[i].size, 1, f);
-  if (std::ferror(f)) fail();
-  if (std::fclose(f) != 0) fail();
+  size_t size = kBlocks[blockCount - 1].offset + kBlocks[blockCount - 1].size;
+  if (FileSaveWhole(ConfigPath(), &gConfig, size) == 0) return;
+  int err = errno;
+  HostStop();
+  std::fprintf(stderr, "krterm: cannot write %s: %s\n", ConfigPath(), std::strerror(err));
+  _exit(1);
 }
 
 }  // namespace
@@ -75,7 +71,8 @@ const char* ConfigPath() {
 bool ConfigExists() { return FileExistsNoCase("", "KR.CFG"); }
 
 int ConfigLoad() {
-  FILE* f = std::fopen(ConfigPath(), "r+b");
+  // Read-only is enough: a file the user made read-only is still used.
+  FILE* f = std::fopen(ConfigPath(), "rb");
   if (!f) return -1;
   auto* bytes = reinterpret_cast<unsigned char*>(&gConfig);
   // Each block is one read; a short file fills the record as far as it goes.

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <mutex>
 #include <thread>
 
 #include "capture/capture_state.h"
@@ -34,7 +33,10 @@ std::thread gStatusThread, gDisplayThread, gCommandThread, gScreenThread;
 std::atomic<int> gStatusThreadId{0}, gScreenThreadId{0};
 bool (*gScriptRunning)() = nullptr;
 void (*gScriptHalt)() = nullptr;
-std::once_flag gExitOnce;
+// The thread running the shutdown, once one is; a call from inside it means
+// something failed during the exit itself.
+std::atomic<bool> gExiting{false};
+std::atomic<std::thread::id> gExitThread{};
 
 // Copies the changed part of the virtual screen to the display whenever the
 // writers leave something, and collects bursts into fewer writes.
@@ -125,20 +127,37 @@ void SessionCloseDown() {
   ScrollbackStop();
 }
 
+bool ExitInProgress() { return gExiting.load(); }
+
+void ExitAfterFailure(const char* message) {
+  HostStop();
+  if (message && *message) std::fprintf(stderr, "krterm: %s\n", message);
+  std::fflush(stderr);
+  _exit(1);
+}
+
 void ExitProgram() {
-  // A second caller (a signal during the exit) waits for the first to finish.
-  std::call_once(gExitOnce, [] {
-    MacroSave();
-    if (gConfig.Options.Log) LogStop(1);
-    ConSetLines25();
-    EmuDone();
-    ConfigSave();
-    CursorSolid();
-    HostStop();
-    StatusPipeClose();
-    std::fputs("\n\rThank you for using Kestrune Communications\n\r\n\r", stdout);
-    std::fflush(stdout);
-    _exit(0);
-  });
-  for (;;) pause();
+  if (gExiting.exchange(true)) {
+    // The shutdown called again from its own thread: a file of the exit
+    // sequence failed and its report asked for the exit.  Waiting for the
+    // first call would wait for ourselves.
+    if (gExitThread.load() == std::this_thread::get_id())
+      ExitAfterFailure("the shutdown could not be completed");
+    // Another thread (a signal): the first caller ends the process; should it
+    // not do so in time, this one does.
+    SleepMs(3000);
+    ExitAfterFailure("the shutdown did not finish");
+  }
+  gExitThread = std::this_thread::get_id();
+  MacroSave();
+  if (gConfig.Options.Log) LogStop(1);
+  ConSetLines25();
+  EmuDone();
+  ConfigSave();
+  CursorSolid();
+  HostStop();
+  StatusPipeClose();
+  std::fputs("\n\rThank you for using Kestrune Communications\n\r\n\r", stdout);
+  std::fflush(stdout);
+  _exit(0);
 }

@@ -31,8 +31,16 @@ void SessionTransferPriorities(bool transferring);
 
 // Ctrl-C / Ctrl-Break: halts a running script, else sends 0x03 to the line.
 void OnBreakSignal();
-// The orderly shutdown; does not return.  Exit code 0.
+// The orderly shutdown; does not return.  Exit code 0.  A failure inside it
+// that asks for the exit again ends the process at once with exit code 1,
+// the terminal given back.
 [[noreturn]] void ExitProgram();
+// True once the shutdown has begun.
+bool ExitInProgress();
+// Gives the terminal back, writes the message to the standard error stream
+// and ends the process with exit code 1: the end for a failure during the
+// shutdown, when there is no screen left to report on.
+[[noreturn]] void ExitAfterFailure(const char* message);
 // The close-down before ExitProgram: whole screen window, bottom row cleared,
 // port closed with its own settings back, scroll-back closed.
 void SessionCloseDown();

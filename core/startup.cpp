@@ -9,10 +9,14 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/config.h"
+#include "core/config_check.h"
 #include "core/mouse.h"
 #include "core/programs.h"
 #include "core/session.h"
@@ -25,6 +29,8 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/event.h"
+#include "platform/file_names.h"
+#include "platform/file_save.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/signals.h"
@@ -59,30 +65,53 @@ void StartupParseArguments(int argc, char** argv) {
   }
 }
 
-bool StartupLoadConfig() {
-  bool created = false;
+StartupConfigResult StartupLoadConfig() {
+  StartupConfigResult result;
   if (!ConfigExists()) {
     ConfigSetCreationDefaults(0, 25);
     // A new configuration names an editor this machine has.
-    std::snprintf(gConfig.Options.Editor, sizeof gConfig.Options.Editor, "%s", DefaultEditor().c_str());
-    FILE* probe = std::fopen(ConfigPath(), "w+b");
-    if (!probe) {
+    CONFIG_SET_TEXT(gConfig.Options.Editor, DefaultEditor());
+    if (FileSaveWhole(ConfigPath(), &gConfig, kConfigFileSize) != 0) {
+      int err = errno;
       ConPrint("Sorry: error while opening config file\n\r");
       HostStop();
-      std::fprintf(stderr, "krterm: cannot create KR.CFG: %s\n", std::strerror(errno));
+      std::fprintf(stderr, "krterm: cannot create KR.CFG: %s\n", std::strerror(err));
       _exit(1);
     }
-    std::fclose(probe);
-    ConfigSave();
-    created = true;
+    result.created = true;
   }
   if (ConfigLoad() != 0) {
     int err = errno;
     ConfigSetCreationDefaults(0, 25);
     ConPrint("Cannot read %s (%s): using the built-in settings\n\r", ConfigPath(), std::strerror(err));
     SleepMs(1500);
+    return result;
   }
-  return created;
+  result.repaired = ConfigRepair(DefaultEditor());
+  if (!result.repaired.empty()) {
+    // The user's file stays as it is until the next save; the first time a
+    // damaged file is met, a copy is kept beside it.
+    std::string bad = std::string(ConfigPath()) + ".bad";
+    if (access(bad.c_str(), F_OK) != 0) {
+      std::ifstream in(ConfigPath(), std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      result.keptCopy = FileSaveWhole(bad, bytes) == 0;
+    }
+  }
+  return result;
+}
+
+std::string StartupRepairMessage(const StartupConfigResult& result) {
+  if (result.repaired.empty()) return {};
+  // Long lists (a file of random bytes) name the first few and count the rest.
+  constexpr size_t kNamed = 8;
+  std::vector<std::string> names(result.repaired.begin(),
+                                 result.repaired.begin() + std::min(result.repaired.size(), kNamed));
+  if (result.repaired.size() > kNamed) names.push_back(std::to_string(result.repaired.size() - kNamed) + " more");
+  std::string text = "KR.CFG holds settings this program cannot use. Standard values replace: " +
+                     ConfigFieldList(names) + ".\n\rKR.CFG itself is rewritten only when you save or exit";
+  text += result.keptCopy ? "; a copy of it is in KR.CFG.bad.\n\r" : ".\n\r";
+  return text;
 }
 
 void StartupDrawCurtain() {
@@ -125,12 +154,18 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
   ConClearWindow();
   ConPrint("%s %s\n\r", kProductName, kVersion);
 
+  // The program's own files stay where it started, wherever CHANGE DIR goes.
   WorkDir = std::filesystem::current_path().string();
-  bool created = StartupLoadConfig();
-  if (created) {
+  OwnFilesSetDir(WorkDir);
+  StartupConfigResult loaded = StartupLoadConfig();
+  if (loaded.created) {
     ConPrint("No configuration file was found: KR.CFG has been created with the standard settings\n\r"
              "(COM1, 2400 bps, colours \"Cool Cyan\").\n\r");
     PopupWait(6);
+  }
+  if (!loaded.repaired.empty()) {
+    ConPrint("%s", StartupRepairMessage(loaded).c_str());
+    PopupWait(10);
   }
 
   Config& cfg = gConfig;

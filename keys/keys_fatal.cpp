@@ -19,7 +19,11 @@ void KeysFatalExit(const char* message) {
 }
 
 void KeysFileError(const char* kind) {
-  ConPrint("Sorry: %s while using %s file\n\r", "ERROR", kind);
+  char message[80];
+  std::snprintf(message, sizeof message, "Sorry: %s while using %s file", "ERROR", kind);
+  // During the shutdown there is nothing left to close down: end at once.
+  if (ExitInProgress()) ExitAfterFailure(message);
+  ConPrint("%s\n\r", message);
   ConPrint("Aborting...\n\r");
   SleepMs(2000);
   SessionCloseDown();

@@ -13,6 +13,7 @@
 #include "keys/key_sets.h"
 #include "keys/keys_fatal.h"
 #include "keys/owned_files.h"
+#include "platform/file_save.h"
 
 MacroState gMacros;
 
@@ -108,18 +109,10 @@ void MacroLoadWith(int (*chooseKeySet)()) {
 void MacroNewFile(int set) { CreateMacroFile(nullptr, set); }
 
 void MacroSave() {
-  FILE* f = std::fopen(MacroFilePath().c_str(), "wb");
-  if (!f) KeysFileError("macro");
-  bool ok = true;
-  for (int i = 0; i < gMacros.count && ok; ++i) {
-    uint8_t bytes[kRecordSize];
-    EncodeRecord(gMacros.records[i], bytes);
-    ok = std::fwrite(bytes, 1, kRecordSize, f) == kRecordSize;
-  }
-  if (ok && !gMacros.extra.empty())
-    ok = std::fwrite(gMacros.extra.data(), 1, gMacros.extra.size(), f) == gMacros.extra.size();
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) KeysFileError("macro");
+  std::vector<uint8_t> bytes(static_cast<size_t>(gMacros.count) * kRecordSize);
+  for (int i = 0; i < gMacros.count; ++i) EncodeRecord(gMacros.records[i], bytes.data() + i * kRecordSize);
+  bytes.insert(bytes.end(), gMacros.extra.begin(), gMacros.extra.end());
+  if (FileSaveWhole(MacroFilePath(), bytes.data(), bytes.size()) != 0) KeysFileError("macro");
 }
 
 MacroRecord* MacroFindByCode(uint16_t code) {

@@ -34,7 +34,7 @@ std::string KeysOwnedFilePath(const std::string& configured) {
   std::string dir, base;
   SplitPath(configured, &dir, &base);
   if (FileExistsNoCase(dir, base)) return FindFileNoCase(dir, base);
-  return Join(dir, Upper(base));
+  return FindFileNoCase(dir, Upper(base));
 }
 
 std::string KeysOwnedFileWithExtension(const std::string& configured, const char* extension) {

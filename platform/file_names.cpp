@@ -7,6 +7,8 @@
 
 namespace {
 
+std::string gOwnFilesDir;
+
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;
@@ -33,15 +35,25 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string* fou
   return ok;
 }
 
+// Where a relative directory of the program's own files is.
+std::string Resolve(const std::string& dir) {
+  if (gOwnFilesDir.empty() || (!dir.empty() && dir[0] == '/')) return dir;
+  return dir.empty() ? gOwnFilesDir : Join(gOwnFilesDir, dir);
+}
+
 }  // namespace
 
+void OwnFilesSetDir(const std::string& dir) { gOwnFilesDir = dir; }
+
+const std::string& OwnFilesDir() { return gOwnFilesDir; }
+
 std::string FindFileNoCase(const std::string& dir, const std::string& name) {
-  std::string found;
-  if (FindEntry(dir, name, &found)) return Join(dir, found);
-  return Join(dir, name);
+  std::string where = Resolve(dir), found;
+  if (FindEntry(where, name, &found)) return Join(where, found);
+  return Join(where, name);
 }
 
 bool FileExistsNoCase(const std::string& dir, const std::string& name) {
   std::string found;
-  return FindEntry(dir, name, &found);
+  return FindEntry(Resolve(dir), name, &found);
 }

@@ -4,9 +4,17 @@
 
 #include <string>
 
+// The directory the program's own files live in: the one it started in, so
+// that changing the current directory (for downloads, capture, the shell)
+// never moves them.  Set once at start-up, before other threads run; while it
+// is empty (tests, tools) the current directory is meant.
+void OwnFilesSetDir(const std::string& dir);
+const std::string& OwnFilesDir();
+
 // Returns the path of an existing entry of `dir` whose name matches `name`
-// ignoring case (an exact match wins), or dir/name when there is none.
-// An empty dir means the current directory, and the result then has no prefix.
+// ignoring case (an exact match wins), or dir/name when there is none.  A
+// relative dir is taken inside the own-files directory; an empty dir means
+// that directory itself (the result has no prefix when none is set).
 std::string FindFileNoCase(const std::string& dir, const std::string& name);
 
 // True when some entry of `dir` matches `name` ignoring case.
