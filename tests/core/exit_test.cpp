@@ -1,0 +1,44 @@
+// The shutdown when one of its own files cannot be written: it ends with exit
+// code 1 instead of waiting on itself, also while other threads wait.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "core/config.h"
+#include "core/session.h"
+#include "platform/keyboard.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Runs the shutdown in a directory where `prepare` has broken one file.
+void ExitWith(void (*prepare)(const TempDir&)) {
+  TempDir dir;
+  if (chdir(dir.path().c_str()) != 0) _exit(9);
+  ConfigSetCreationDefaults(0, 25);
+  prepare(dir);
+  std::thread waiter([] { KeyboardWaitAvailable(-1); });
+  waiter.detach();
+  ExitProgram();
+}
+
+TEST(ExitProgramDeathTest, FailuresDuringTheShutdownEndItWithOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The macro file's directory is gone.
+  EXPECT_EXIT(ExitWith([](const TempDir& dir) {
+                CONFIG_SET_TEXT(gConfig.Options.MacroFile, dir.File("gone/KR.MAC"));
+              }),
+              ::testing::ExitedWithCode(1), "Sorry: ERROR while using macro file");
+  // KR.CFG cannot be replaced (a directory holds its name).
+  EXPECT_EXIT(ExitWith([](const TempDir& dir) {
+                if (mkdir(dir.File("KR.CFG").c_str(), 0700) != 0) _exit(9);
+              }),
+              ::testing::ExitedWithCode(1), "cannot write KR.CFG");
+  // Nothing broken: the shutdown ends with 0 and says goodbye.
+  EXPECT_EXIT(ExitWith([](const TempDir&) {}), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
