@@ -108,8 +108,21 @@ std::string StartupRepairMessage(const StartupConfigResult& result) {
   std::vector<std::string> names(result.repaired.begin(),
                                  result.repaired.begin() + std::min(result.repaired.size(), kNamed));
   if (result.repaired.size() > kNamed) names.push_back(std::to_string(result.repaired.size() - kNamed) + " more");
-  std::string text = "KR.CFG holds settings this program cannot use. Standard values replace: " +
-                     ConfigFieldList(names) + ".\n\rKR.CFG itself is rewritten only when you save or exit";
+  // One line of explanation, then the names wrapped between words.
+  std::string text = "KR.CFG holds settings this program cannot use. These now have standard values:\n\r";
+  std::string list = ConfigFieldList(names) + ".", line;
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t end = list.find(' ', start);
+    std::string word = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > 78) {
+      text += line + "\n\r";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end == std::string::npos ? list.size() : end + 1;
+  }
+  text += line + "\n\rKR.CFG itself is rewritten only when you save or exit";
   text += result.keptCopy ? "; a copy of it is in KR.CFG.bad.\n\r" : ".\n\r";
   return text;
 }

@@ -62,6 +62,7 @@ void ReadMacroFile() {
   for (int i = 0; i < gMacros.count; ++i) DecodeRecord(bytes.data() + i * kRecordSize, &gMacros.records[i]);
   gMacros.extra.assign(reinterpret_cast<const char*>(bytes.data()) + gMacros.count * kRecordSize,
                        (total - gMacros.count) * kRecordSize);
+  gMacros.loaded = true;
 }
 
 // Makes the macro file from KEYLIST; the key set is asked for (or given) once
@@ -109,6 +110,7 @@ void MacroLoadWith(int (*chooseKeySet)()) {
 void MacroNewFile(int set) { CreateMacroFile(nullptr, set); }
 
 void MacroSave() {
+  if (!gMacros.loaded) return;
   std::vector<uint8_t> bytes(static_cast<size_t>(gMacros.count) * kRecordSize);
   for (int i = 0; i < gMacros.count; ++i) EncodeRecord(gMacros.records[i], bytes.data() + i * kRecordSize);
   bytes.insert(bytes.end(), gMacros.extra.begin(), gMacros.extra.end());

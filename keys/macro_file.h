@@ -24,6 +24,9 @@ struct MacroState {
   // Records past the 150th of a longer file: not shown or edited, but written
   // back unchanged after the others so the file loses nothing.
   std::string extra;
+  // The file was read: only then is there anything to write back (an exit
+  // during start-up must not replace the user's file with an empty one).
+  bool loaded = false;
   // Runs a braced command of a macro (installed by the core).
   void (*runCommand)(const char* name) = nullptr;
 };

@@ -9,6 +9,7 @@
 
 #include "core/config.h"
 #include "core/session.h"
+#include "keys/macro_file.h"
 #include "platform/keyboard.h"
 #include "support/temp_dir.h"
 
@@ -30,6 +31,7 @@ TEST(ExitProgramDeathTest, FailuresDuringTheShutdownEndItWithOne) {
   // The macro file's directory is gone.
   EXPECT_EXIT(ExitWith([](const TempDir& dir) {
                 CONFIG_SET_TEXT(gConfig.Options.MacroFile, dir.File("gone/KR.MAC"));
+                gMacros.loaded = true;
               }),
               ::testing::ExitedWithCode(1), "Sorry: ERROR while using macro file");
   // KR.CFG cannot be replaced (a directory holds its name).

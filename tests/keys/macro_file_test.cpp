@@ -24,6 +24,7 @@ class MacroFileTest : public ::testing::Test {
     std::snprintf(gConfig.Options.MacroFile, sizeof gConfig.Options.MacroFile, "kr.mac");
     gMacros.count = 0;
     gMacros.extra.clear();
+    gMacros.loaded = false;
     WriteFileBytes(dir_.File("KEYLIST"), kKeyList);
     in_ = std::make_unique<ScopedChdir>(dir_.path());
     chooserCalls = 0;
@@ -77,6 +78,14 @@ TEST_F(MacroFileTest, MissingFileIsMadeFromKeyListWithTheChosenSet) {
   MacroLoadWith(ChooseTelix);
   EXPECT_EQ(chooserCalls, 1);
   EXPECT_EQ(gMacros.count, 6);
+}
+
+// An exit before the file was read (a signal during start-up) leaves the
+// user's file alone instead of writing an empty one over it.
+TEST_F(MacroFileTest, SaveBeforeAnyLoadWritesNothing) {
+  WriteFileBytes(dir_.File("KR.MAC"), "user's bindings");
+  MacroSave();
+  EXPECT_EQ(ReadFileBytes(dir_.File("KR.MAC")), "user's bindings");
 }
 
 TEST_F(MacroFileTest, EditsSurviveSaveAndLoadAndLookupsFindRecords) {
