@@ -45,7 +45,8 @@
 namespace {
 
 void OnTerminate() {
-  SessionCloseDown();
+  // A signal while the exit already runs leaves the close-down to it.
+  if (!ExitInProgress()) SessionCloseDown();
   ExitProgram();
 }
 
