@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -136,6 +137,14 @@ void ChangeDirectory() {
   if (DirChange(path)) WorkDir = DirCurrent();
 }
 
+// The commands whose work is not in this version: each says so instead of
+// doing nothing.  "RUN SCRIPT" matches with an argument, like when it runs.
+void NotInThisVersion(const std::string& text) {
+  for (const char* name : {"CONFIG", "PORTCONFIG", "CONFIGEMU", "DIALER", "LEARN SCRIPT"})
+    if (text == name) CommandNotAvailable(name);
+  if (StartsWith(text, "RUN SCRIPT")) CommandNotAvailable("RUN SCRIPT");
+}
+
 void Status() {
   Config& cfg = gConfig;
   cfg.Display.StatusLine = cfg.Display.StatusLine ? 0 : 1;
@@ -143,6 +152,15 @@ void Status() {
 }
 
 }  // namespace
+
+void CommandNotAvailable(const char* name) {
+  char text[80];
+  int length = std::snprintf(text, sizeof text, " %.30s is not available in this version", name);
+  PopupOpen("Not available", 1, length + 1);
+  ConPrint("%s", text);
+  PopupWait(4);
+  PopupClose();
+}
 
 void RunCommand(const char* input) {
   std::string text(input ? input : "");
@@ -157,7 +175,14 @@ void RunCommand(const char* input) {
   std::vector<uint8_t> saved(80 * 2);
   ConReadRect(1, savedRow, 80, savedRow, saved.data());
 
-  if (text == "HELPSCREEN") text = KeyHelpScreen();
+  // A command chosen on the help screen replaces the text; only the caller's
+  // own text keeps its letter case for the shell.
+  bool chosenOnHelpScreen = false;
+  if (text == "HELPSCREEN") {
+    text = KeyHelpScreen();
+    chosenOnHelpScreen = true;
+  }
+  NotInThisVersion(text);
   if (text == "PASSWORD") {
     PortSendString(gCommands.logonPassword.c_str(), cfg.Options.MacroPacing);
     PortWrite(0x0D);
@@ -238,8 +263,7 @@ void RunCommand(const char* input) {
     XlateLoadBoth();
   }
   if (text == "MACROCONFIG") MacroEditor();
-  // After a rewrite (the help screen) the text is the chosen name itself.
-  if (StartsWith(text, "DOS")) ShellEscape(text.size() == original.size() ? original.substr(3) : text.substr(3));
+  if (StartsWith(text, "DOS")) ShellEscape(chosenOnHelpScreen ? text.substr(3) : original.substr(3));
 
   // After a change of line mode the saved row is no longer the status row.
   if (cfg.Display.StatusLine && cfg.Display.ScreenRows == savedRow)

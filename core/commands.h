@@ -19,6 +19,10 @@ extern CommandState gCommands;
 // Runs one named command (case does not matter); unknown names do nothing.
 void RunCommand(const char* text);
 
+// The pop-up of a command whose work is not in this version:
+// "<name> is not available in this version".
+void CommandNotAvailable(const char* name);
+
 // Re-lays the screen after a change of rows or of the status line: console
 // window, a fresh virtual screen in the terminal colours.
 void ScreenRelayout();

@@ -8,6 +8,7 @@
 #include "capture/line_builder.h"
 #include "capture/capture_state.h"
 #include "capture/scrollback.h"
+#include "core/commands.h"
 #include "core/config.h"
 #include "core/receive_filter.h"
 #include "core/session.h"
@@ -33,8 +34,14 @@ namespace {
 constexpr int kDisplayBatch = 25;
 void (*gScriptRunner)(const char*, const char*) = nullptr;
 
+// Without a script interpreter a named script cannot run; the user is told
+// so rather than left wondering.
 void RunScript(const std::string& name) {
-  if (gScriptRunner && !name.empty()) gScriptRunner(name.c_str(), "");
+  if (name.empty()) return;
+  if (gScriptRunner)
+    gScriptRunner(name.c_str(), "");
+  else
+    CommandNotAvailable("RUN SCRIPT");
 }
 
 // Reads keys until Y or N; echoes the answer.
@@ -228,6 +235,13 @@ void CommandThreadMain() {
   if (!gTerminal.startupScript.empty()) {
     TerminalPause();
     RunScript(gTerminal.startupScript);
+    TerminalResume();
+  } else if (gConfig.Options.DialerOnStartup) {
+    TerminalPause();
+    int mouseMode = MouseGetMode();
+    MouseSetMode(0);
+    RunCommand("DIALER");
+    MouseSetMode(mouseMode);
     TerminalResume();
   }
   while (!ExitRequested) {

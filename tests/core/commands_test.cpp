@@ -2,6 +2,9 @@
 // line, clearing, hanging up a socket line, and the unknown name.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -166,6 +169,91 @@ TEST_F(CommandsTest, HangUpOnASocketLineDisconnectsThenReconnects) {
   Run("PASSWORD");
   EXPECT_EQ(peer.Receive(7), "secret\r");
   PortClose();
+}
+
+// The command processor as a recorder: each start appends its arguments,
+// one line per start, to a file beside it.
+class ShellCommandsTest : public CommandsTest {
+ protected:
+  void SetUp() override {
+    CommandsTest::SetUp();
+    const char* old = std::getenv("COMSPEC");
+    hadComspec_ = old != nullptr;
+    if (old) oldComspec_ = old;
+    std::string script = dir_.File("processor.sh");
+    WriteFileBytes(script, "#!/bin/sh\nprintf '[%s]' \"$@\" >> '" + log() + "'\necho >> '" + log() + "'\n");
+    chmod(script.c_str(), 0755);
+    setenv("COMSPEC", script.c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadComspec_)
+      setenv("COMSPEC", oldComspec_.c_str(), 1);
+    else
+      unsetenv("COMSPEC");
+    CommandsTest::TearDown();
+  }
+  std::string log() const { return dir_.File("processor.log"); }
+
+  bool hadComspec_ = false;
+  std::string oldComspec_;
+};
+
+struct ShellCase {
+  const char* name;
+  const char* command;
+  std::vector<uint16_t> keys;  // on the key help screen, then the key after a command
+  const char* started;         // what the processor was started with
+};
+void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.name; }
+
+class ShellCommands : public ShellCommandsTest, public ::testing::WithParamInterface<ShellCase> {};
+
+constexpr uint16_t kRight = 0x4D00, kDown = 0x5000, kEnter = 0x1C0D, kSpace = 0x3920;
+
+TEST_P(ShellCommands, StartsTheProcessorWithTheChosenCommand) {
+  const ShellCase& c = GetParam();
+  for (uint16_t k : c.keys) KeyboardPush(k);
+  RunCommand(c.command);
+  KeyboardFlush();
+  EXPECT_EQ(ReadFileBytes(log()), c.started);
+}
+
+// The help screen's second column starts with RECEIVE FILES; DOS is one
+// below it and "DOS:DIR /P" five below.  A chosen name that is as long as
+// "HELPSCREEN" must not be mistaken for the caller's own text.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShellCommands,
+    ::testing::Values(
+        ShellCase{"HelpScreenDosDir", "HELPSCREEN", {kRight, kDown, kDown, kDown, kDown, kDown, kEnter, kSpace},
+                  "[-c][DIR /P]\n"},
+        ShellCase{"HelpScreenDos", "HELPSCREEN", {kRight, kDown, kEnter}, "[]\n"},
+        ShellCase{"MacroKeepsTheCommandCase", "dos:ls -l /Tmp", {kSpace}, "[-c][ls -l /Tmp]\n"},
+        ShellCase{"DosAlone", "DOS", {}, "[]\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the display has shown while a command ran.
+std::string gWatchedText;
+bool gWatchedSeen = false;
+void WatchDisplay() {
+  for (int r = 0; r < DisplayRows() && !gWatchedSeen; ++r)
+    gWatchedSeen = DisplayRowText(r).find(gWatchedText) != std::string::npos;
+}
+
+TEST_F(CommandsTest, CommandsOfLaterVersionsSayTheyAreNotAvailable) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"CONFIG", "CONFIG"},         {"portconfig", "PORTCONFIG"},       {"CONFIGEMU", "CONFIGEMU"},
+      {"DIALER", "DIALER"},         {"RUN SCRIPT", "RUN SCRIPT"},       {"RUN SCRIPT login", "RUN SCRIPT"},
+      {"LEARN SCRIPT", "LEARN SCRIPT"}};
+  DisplaySetChangeListener(&WatchDisplay);
+  for (const auto& [command, name] : cases) {
+    gWatchedText = std::string(name) + " is not available in this version";
+    gWatchedSeen = false;
+    Config before = gConfig;
+    Run(command);
+    EXPECT_TRUE(gWatchedSeen) << command;
+    EXPECT_EQ(std::memcmp(&before, &gConfig, sizeof gConfig), 0) << command;
+  }
+  DisplaySetChangeListener(nullptr);
 }
 
 }  // namespace

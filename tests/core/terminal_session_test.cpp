@@ -194,6 +194,30 @@ TEST_F(TerminalSession, ClickSendsTheLetterUnderThePointer) {
   MouseSetAvailable(false);
 }
 
+// Start-up work of later versions (a script named with /S, the dialer at
+// start-up) says it is not available instead of doing nothing.
+TEST_F(TerminalSession, StartupScriptAndDialerSayTheyAreNotAvailable) {
+  const std::pair<const char*, int16_t> cases[] = {{"login", 0}, {"", 1}};
+  for (const auto& [script, dialer] : cases) {
+    SessionStopThreads();
+    gTerminal.startupScript = script;
+    gConfig.Options.DialerOnStartup = dialer;
+    SessionStartThreads();
+    std::string text = std::string(*script ? "RUN SCRIPT" : "DIALER") + " is not available in this version";
+    EXPECT_TRUE(WaitUntil([&] {
+      for (int r = 0; r < 25; ++r)
+        if (DisplayRowText(r).find(text) != std::string::npos) return true;
+      return false;
+    })) << text;
+    KeyboardPush(0x3920);  // ends the pop-up
+    // Then the terminal takes keys as usual.
+    Type(0x1E61);
+    EXPECT_EQ(peer_->Receive(1), "a") << text;
+  }
+  gTerminal.startupScript.clear();
+  gConfig.Options.DialerOnStartup = 0;
+}
+
 TEST_F(TerminalSession, CarrierFollowsThePeer) {
   EXPECT_EQ(PortModemStatus(), 0xB1);
   peer_->CloseClient();
