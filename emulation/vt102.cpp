@@ -105,8 +105,6 @@ void Rendition(int p) {
   ApplyAttribute();
 }
 
-int RegionBottomOrScreen() { return st.regionTop < 0 ? kScreenRegionRows : st.regionBottom; }
-
 // The region for the screen: the one set, else the whole terminal area.
 void ApplyRegion() {
   if (st.regionTop > 0)
@@ -247,8 +245,7 @@ void FullReset() {
 }
 
 void SaveCursor() {
-  st.saved = {VsGetAttribute(), VsWhereX(), VsWhereY(), st.activeSet, st.g0, st.g1, st.originMode,
-              cfg.scrollEndOfLine};
+  st.saved = {VsGetAttribute(), VsWhereX(), VsWhereY(), st.activeSet, st.g0, st.g1, st.originMode, st.autoWrap};
 }
 
 void RestoreCursor() {
@@ -259,7 +256,7 @@ void RestoreCursor() {
   st.g0 = s.g0;
   st.g1 = s.g1;
   st.originMode = s.originMode;
-  cfg.scrollEndOfLine = s.scrollEndOfLine;
+  st.autoWrap = s.autoWrap;
   Vt102ApplyWrap();
   ApplyRegion();
   VsGotoXY(s.column, s.row);
@@ -327,7 +324,7 @@ void SetMode(const Vt102Parser& p, bool on) {
   }
   std::string_view mode = p.ModeText();
   if (mode == "?7") {
-    cfg.scrollEndOfLine = on;
+    st.autoWrap = on;
     Vt102ApplyWrap();
   } else if (mode == "?5") {
     VsSetForeground(on ? cfg.reverseFg : cfg.normalFg);
@@ -345,10 +342,17 @@ void SetMode(const Vt102Parser& p, bool on) {
   }
 }
 
+// Set top and bottom margins.  A missing or 0 bottom is the screen's last
+// row; without any number the region goes and the whole screen scrolls.
 void SetRegion(const Vt102Parser& p) {
   int top = std::max(p.FirstNumber(), 1);
-  int last = p.LastNumber();
-  int bottom = last < 0 ? RegionBottomOrScreen() : last;
+  int bottom = std::max(p.LastNumber(), 0);
+  if (top == 1 && bottom == 0) {
+    st.regionTop = st.regionBottom = -1;
+    ApplyRegion();
+    VsGotoXY(1, 1);
+    return;
+  }
   if (bottom == 0) bottom = kScreenRegionRows;
   bottom = std::min(bottom, gVirtualScreen.rows);
   if (bottom <= top) return;
@@ -509,10 +513,13 @@ void Vt52Command(uint8_t command) {
 int32_t Vt102Init() {
   st = Vt102State{};
   if (Vt102SettingsLoad(&cfg)) {
+    st.autoWrap = cfg.scrollEndOfLine;
     Vt102ApplyWrap();
     Rendition(0);
   } else {
+    // Without the file the screen keeps the wrap it has.
     Vt102SetDefaults(&cfg);
+    st.autoWrap = static_cast<int16_t>(gVirtualScreen.autoWrap);
   }
   return 0;
 }
@@ -640,8 +647,13 @@ void Vt102Flush() { VsFlush(); }
 uint8_t Vt102LineDrawing(uint8_t byte) { return byte >= 0x5F && byte <= 0x7E ? kLineDrawing[byte - 0x5F] : byte; }
 
 void Vt102ApplyWrap() {
-  VsSetAutoWrap(cfg.scrollEndOfLine);
-  LbSetWrap(cfg.scrollEndOfLine);
+  VsSetAutoWrap(st.autoWrap);
+  LbSetWrap(st.autoWrap);
+}
+
+void Vt102WrapSettingChanged() {
+  st.autoWrap = cfg.scrollEndOfLine;
+  Vt102ApplyWrap();
 }
 
 EmulationOps Vt102Ops() {

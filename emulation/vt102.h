@@ -38,7 +38,7 @@ struct Vt102SavedCursor {
   int column = 1, row = 1;
   uint8_t activeSet = 0, g0 = 0, g1 = 1;
   bool originMode = false;
-  int16_t scrollEndOfLine = 0;
+  int16_t autoWrap = 0;
 };
 
 // The emulation's running state (not persisted).
@@ -47,6 +47,9 @@ struct Vt102State {
   bool vt52Keypad = false;
   bool vt52Graphics = false;
   int16_t insertMode = 0;
+  // The wrap at column 80 in force: starts as the setting, and the far side
+  // may change it for the session without touching the saved setting.
+  int16_t autoWrap = 0;
   bool newlineMode = false;
   bool originMode = false;
   int regionTop = -1, regionBottom = -1;  // -1: no region set
@@ -79,8 +82,10 @@ bool Vt102SettingsParse(const std::string& text, Vt102Settings* settings);
 // bytes outside 0x5F..0x7E are returned unchanged.
 uint8_t Vt102LineDrawing(uint8_t byte);
 
-// Applies scrollEndOfLine to the screen's automatic wrap and the line builder.
+// Applies the session's wrap to the screen's automatic wrap and the line builder.
 void Vt102ApplyWrap();
+// The user changed scrollEndOfLine in the setup: the session follows it.
+void Vt102WrapSettingChanged();
 
 // The setup menu (EmuSetup of this emulation).
 void Vt102Setup();

@@ -154,9 +154,11 @@ void Vt102Setup() {
     editHelpLines[i] = editHelp[i].c_str();
   }
 
+  const int16_t wrapBefore = cfg.scrollEndOfLine;
   MenuRun(33, 5, 68, 19, HelpLineRow(), items, helpLines, editHelpLines, kKeyEscape, 0, 0, 36, colors, nullptr, 0,
           false);
-  Vt102ApplyWrap();
+  // The session keeps a wrap the far side chose unless the user changed it here.
+  if (cfg.scrollEndOfLine != wrapBefore) Vt102WrapSettingChanged();
   ScreenRestore(&saved);
 }
 

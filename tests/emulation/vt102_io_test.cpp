@@ -236,6 +236,37 @@ TEST_F(Vt102File, LowerCaseFileIsReadAndRewritten) {
   EXPECT_EQ(ReadFileBytes("vt102.emu").substr(0, 8), "0 1 0 0 ");
 }
 
+// The far side turns wrap on and off for the session (ESC 7 and ESC 8
+// included); the file keeps what the user set.
+TEST_F(Vt102File, RemoteWrapChangesStayOutOfTheFile) {
+  struct Case {
+    const char* name;
+    const char* saved;  // scrollEndOfLine in the file
+    std::string input;
+    int screenWrap;
+  };
+  const Case cases[] = {
+      {"OffForTheSession", "1", "\x1B[?7l", 0},
+      {"OnForTheSession", "0", "\x1B[?7h", 1},
+      {"RestoredBySavedCursor", "1", "\x1B" "7\x1B[?7l\x1B" "8", 1},
+      {"SavedCursorHoldsSessionWrap", "1", "\x1B[?7l\x1B" "7\x1B[?7h\x1B" "8", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = DefaultText();
+    text.replace(2, 1, c.saved);
+    WriteFileBytes("VT102.EMU", text);
+    EmuSelect(3);
+    for (char b : c.input) EmuReceive(static_cast<uint8_t>(b), static_cast<uint8_t>(b));
+    EXPECT_EQ(gVirtualScreen.autoWrap, c.screenWrap);
+    EXPECT_EQ(gLineBuilder.wrap, c.screenWrap);
+    EXPECT_EQ(gVt102Settings.scrollEndOfLine, c.saved[0] - '0');
+    EXPECT_EQ(EmuDone(), 0);
+    EXPECT_EQ(ReadFileBytes("VT102.EMU"), text);
+    gEmulationOps = {};
+  }
+}
+
 TEST_F(Vt102File, BadFilesGiveStartValues) {
   for (const std::string& text : {std::string("1 1 1"), std::string("x y z\nabc"), std::string()}) {
     WriteFileBytes("VT102.EMU", text);

@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "capture/line_builder.h"
 #include "emulation/vt102.h"
+#include "screen/virtual_screen.h"
 #include "screen/widget_fixture.h"
 
 namespace {
@@ -78,6 +80,29 @@ TEST_F(Vt102SetupTest, StandardTabsIncludeColumn80) {
   Vt102Settings expected;
   Vt102SetDefaults(&expected);
   EXPECT_EQ(Vt102SettingsText(gVt102Settings), Vt102SettingsText(expected));
+}
+
+// The far side turned wrap off for the session: leaving the setup keeps that,
+// toggling "Scroll end of line" gives the session the user's new choice.
+TEST_F(Vt102SetupTest, WrapFollowsTheSetupOnlyWhenToggled) {
+  gVt102Settings.scrollEndOfLine = 1;
+  gVt102.autoWrap = 0;
+  Vt102ApplyWrap();
+  Push({Esc});
+  Vt102Setup();
+  EXPECT_EQ(gVirtualScreen.autoWrap, 0);
+  EXPECT_EQ(gVt102Settings.scrollEndOfLine, 1);
+  Push({'s', 's', 'b', Esc});  // off, on again, then another item
+  Vt102Setup();
+  EXPECT_EQ(gVirtualScreen.autoWrap, 0) << "toggled back to what it was";
+  Push({'s', Esc});
+  Vt102Setup();
+  EXPECT_EQ(gVt102Settings.scrollEndOfLine, 0);
+  Push({'s', Esc});
+  Vt102Setup();
+  EXPECT_EQ(gVt102Settings.scrollEndOfLine, 1);
+  EXPECT_EQ(gVirtualScreen.autoWrap, 1);
+  EXPECT_EQ(gLineBuilder.wrap, 1);
 }
 
 TEST_F(Vt102SetupTest, ColourMenuPicksAPair) {

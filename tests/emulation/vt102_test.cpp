@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{1, "2"}, {2, "3"}, {3, "x"}, {4, "4"}}, 2, 3},
         ScreenCase{"RegionHomesCursor", "ab\x1B[1;24r", {{1, "ab"}}, 1, 1},
         ScreenCase{"InvertedRegionChangesNothing", "ab\x1B[24;1r", {{1, "ab"}}, 3, 1},
+        // A region without numbers is the whole screen again, whatever was set.
+        ScreenCase{"EmptyRegionIsWholeScreen", kFiveRows + "\x1B[2;4r\x1B[r\x1B[24;1H\n",
+                   {{1, "2"}, {4, "5"}, {23, ""}}, 1, 24},
+        ScreenCase{"RegionWithoutNumbersHomesCursor", "ab\x1B[2;4r\x1B[3;3H\x1B[r", {{1, "ab"}}, 1, 1},
+        ScreenCase{"MissingBottomIsScreenBottom", kFiveRows + "\x1B[2;4r\x1B[3r\x1B[24;1H\n",
+                   {{2, "2"}, {3, "4"}, {4, "5"}}, 1, 24},
         ScreenCase{"OriginModeCupIsRelative", "\x1B[5;20r\x1B[?6h\x1B[1;1HX", {{1, ""}, {5, "X"}}, 2, 1},
         ScreenCase{"OriginModeCupStaysInRegion", "\x1B[5;20r\x1B[?6h\x1B[30;2HY", {{20, " Y"}, {24, ""}}, 3, 16},
         ScreenCase{"OriginModeOffIsAbsolute", "\x1B[5;20r\x1B[?6h\x1B[?6l\x1B[2;1HZ", {{2, "Z"}}, 2, 2},
