@@ -70,8 +70,8 @@ void Vt102StandardTabs(Vt102Settings* settings, bool withLast);
 // Reads VT102.EMU from the current directory (any letter case); false when
 // it does not exist or cannot be read.
 bool Vt102SettingsLoad(Vt102Settings* settings);
-// Writes VT102.EMU (the existing file's spelling, else upper case); false
-// when it cannot be opened.
+// Writes VT102.EMU whole through the crash-safe save (the existing file's
+// spelling, else upper case); false when it cannot be written.
 bool Vt102SettingsSave(const Vt102Settings& settings);
 // The file's text for a set of settings (what Save writes).
 std::string Vt102SettingsText(const Vt102Settings& settings);

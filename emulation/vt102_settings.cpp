@@ -10,6 +10,7 @@
 
 #include "emulation/vt102.h"
 #include "platform/file_names.h"
+#include "platform/file_save.h"
 
 Vt102Settings gVt102Settings;
 
@@ -95,10 +96,5 @@ bool Vt102SettingsLoad(Vt102Settings* settings) {
 }
 
 bool Vt102SettingsSave(const Vt102Settings& settings) {
-  std::string path = FindFileNoCase("", kSettingsFile);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  std::string text = Vt102SettingsText(settings);
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && ok;
+  return FileSaveWhole(FindFileNoCase("", kSettingsFile), Vt102SettingsText(settings)) == 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -281,6 +282,18 @@ TEST_F(Vt102File, LongAnswerbackIsCut) {
   WriteFileBytes("VT102.EMU", DefaultText().substr(0, DefaultText().find('\n') + 1) + std::string(100, 'a'));
   EmuSelect(3);
   EXPECT_EQ(std::string(gVt102Settings.answerback), std::string(79, 'a'));
+}
+
+// The file is replaced in one step: a second name for the old file (or a
+// reader holding it open) still sees the old text, never a half-written one.
+TEST_F(Vt102File, SaveReplacesTheFileWhole) {
+  WriteFileBytes("VT102.EMU", DefaultText());
+  ASSERT_EQ(link("VT102.EMU", "old.emu"), 0);
+  EmuSelect(3);
+  gVt102Settings.pfKeys = 4;
+  EXPECT_EQ(EmuDone(), 0);
+  EXPECT_EQ(ReadFileBytes("old.emu"), DefaultText());
+  EXPECT_EQ(ReadFileBytes("VT102.EMU").substr(0, 10), "0 0 0 0 4 ");
 }
 
 TEST_F(Vt102File, UnwritableFileIsReported) {
