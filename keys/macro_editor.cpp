@@ -78,7 +78,8 @@ void MacroEditor() {
     static const int32_t kExitChars[] = {13, 27, kListEnd};
     ConSetColor(colors.highlightFg);
     ConSetBackground(colors.highlightBg);
-    LineEdit(text, 76, 76, nullptr, kExitScans, kExitChars, 0);
+    // The whole macro text in a field of 76 cells that scrolls.
+    LineEdit(text, kMacroTextMax, 76, nullptr, kExitScans, kExitChars, 0);
     MacroSetText(record, text);
   }
 

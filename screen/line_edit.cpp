@@ -75,12 +75,10 @@ void LineEditSetInsertMode(bool on) { gLineEdit.insertMode = on; }
 
 int32_t LineEdit(char* text, int maxLength, int width, const int32_t* ignored, const int32_t* exitScans,
                  const int32_t* exitChars, int cursor) {
-  maxLength = std::max(maxLength, 0);
   int length = static_cast<int>(std::strlen(text));
-  if (length > maxLength) {
-    length = maxLength;
-    text[length] = '\0';
-  }
+  // A starting text longer than the limit is never cut: the buffer holds it,
+  // so it may shrink and grow back to its length, but not beyond.
+  maxLength = std::max({maxLength, length, 0});
   cursor = std::clamp(cursor, 0, length);
   Field field{ConWhereX(), ConWhereY(), std::clamp(width, 1, kScreenColumns)};
   ShowInsertShape();

@@ -7,7 +7,9 @@
 // Lists of characters or scan codes end with -1.
 constexpr int32_t kListEnd = -1;
 
-// Edits text in place at the console cursor (text holds maxLength + 1 bytes).
+// Edits text in place at the console cursor (text holds maxLength + 1 bytes,
+// or more when the starting text is longer: such a text is kept whole, and
+// the field scrolls when the text is wider than width).
 // Returns character * 1000 + scan code of the key that ended the edit (Enter
 // 13028, keypad Enter 13224, Escape 27001, Alt-N 49, F3 61), or 0 when the
 // character 255 was typed.  cursor is the starting position in the text.

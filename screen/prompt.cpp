@@ -1,5 +1,6 @@
 // The standard one-line input box: a framed window with a title and a
-// shaded field of 65 cells, edited with the line editor.
+// shaded field of 65 cells, edited with the line editor; a text of up to 80
+// characters scrolls in the field.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,15 +15,15 @@
 
 namespace {
 
-constexpr int kPromptField = 65;
-constexpr int kPromptKeep = 80;  // characters of the text kept for Escape
+constexpr int kPromptField = 65;  // cells of the field; a longer text scrolls in it
+constexpr int kPromptText = 80;   // characters the text holds (the caller's 81 bytes)
 
 }  // namespace
 
 int Prompt(char* text, const char* title, int row) {
-  char kept[kPromptKeep + 1];
-  std::strncpy(kept, text, kPromptKeep);
-  kept[kPromptKeep] = '\0';
+  char kept[kPromptText + 1];
+  std::strncpy(kept, text, kPromptText);
+  kept[kPromptText] = '\0';
 
   ConsoleInfo found;
   ConGetInfo(&found);
@@ -39,7 +40,7 @@ int Prompt(char* text, const char* title, int row) {
     std::memset(field, 0xB1, sizeof field);
     ConWrite(field, kPromptField);
     ConGotoXY(3, 2);
-    int32_t key = LineEdit(text, kPromptField, kPromptField, nullptr, kExitScans, kExitChars,
+    int32_t key = LineEdit(text, kPromptText, kPromptField, nullptr, kExitScans, kExitChars,
                            static_cast<int>(std::strlen(text)));
     if (key == 27001) {  // Escape: the text as it was
       std::strcpy(text, kept);
@@ -58,7 +59,7 @@ int Prompt(char* text, const char* title, int row) {
         size_t open = chosen.find('"'), close = chosen.rfind('"');
         if (open != std::string::npos && close != std::string::npos && close > open) {
           std::string path = chosen.substr(open + 1, close - open - 1);
-          std::snprintf(text, kPromptKeep + 1, "%s", path.c_str());
+          std::snprintf(text, kPromptText + 1, "%s", path.c_str());
         }
       }
     }

@@ -156,6 +156,34 @@ TEST_F(MacroScreenTest, MacroEditorChangesTheMacroOfThePressedKeyAndSaves) {
   EXPECT_EQ(MacroKeyForCommand("CAPTURE"), "F1");
 }
 
+// A macro holds up to 80 characters; the editor's field is 76 cells wide
+// and scrolls, so opening and saving a longer macro keeps all of it.
+TEST_F(MacroScreenTest, MacroEditorKeepsMacrosWiderThanItsField) {
+  const std::string long80 = "ATDT5551234^M" + std::string(58, 'x') + "{CAPTURE}";
+  ASSERT_EQ(long80.size(), 80u);
+  const struct {
+    std::string start;
+    std::initializer_list<uint16_t> keys;
+    std::string after;
+  } cases[] = {
+      {long80.substr(0, 77), {}, long80.substr(0, 77)},
+      {long80, {}, long80},
+      {long80.substr(0, 78), {keys::End, 'a', 'b', 'c'}, long80.substr(0, 78) + "ab"},
+      {long80, {keys::Home, keys::Del}, long80.substr(1)},
+  };
+  for (const auto& c : cases) {
+    MacroNewFile(0);
+    MacroSetText(MacroFindByCode(kF1), c.start.c_str());
+    Push({kF1});
+    Push(c.keys);
+    Push({keys::Enter, keys::Esc});
+    MacroEditor();
+    gMacros.count = 0;
+    MacroLoad();
+    EXPECT_EQ(Text(kF1), c.after) << c.start.size();
+  }
+}
+
 TEST_F(MacroScreenTest, MacroMenuEditsThePacing) {
   MacroNewFile(0);
   gConfig.Options.MacroPacing = 5;

@@ -79,7 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EscapeKeepsEdit", "ab", 0, false, 10, {'z', Esc}, "zb", 27001},
         EditCase{"F3", "ab", 0, false, 10, {F3}, "ab", 61}, EditCase{"AltN", "ab", 0, false, 10, {AltN}, "ab", 49},
         EditCase{"ExtendedKeysOtherwiseIgnored", "ab", 0, false, 10, {Up, Down, PgUp, 'X', Enter}, "Xb", 13028},
-        EditCase{"LongTextCutToMaxLength", "abcdef", 6, false, 4, {Enter}, "abcd", 13028},
+        // A starting text longer than the limit is kept whole; it can shrink
+        // and grow back to its length, not beyond.
+        EditCase{"LongStartingTextKeptWhole", "abcdef", 6, false, 4, {Enter}, "abcdef", 13028},
+        EditCase{"LongStartingTextGrowsNoFurther", "abcdef", 6, false, 4, {Backspace, 'X', 'Y', Enter}, "abcdeX",
+                 13028},
         EditCase{"MaxLength65IgnoresThe66th", "", 0, false, 65, Chars(std::string(66, 'q'), {Enter}),
                  std::string(65, 'q'), 13028}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
@@ -167,6 +171,31 @@ TEST_F(PromptTest, F3FillsTheFieldWithThePickedFile) {
   Push({F3, 'a', Enter, Enter});
   EXPECT_EQ(Prompt(text, "Name", 10), 0);
   EXPECT_EQ(std::string(text), dir.File("a b;c.txt"));
+}
+
+// The prompt's text holds 80 characters in a field of 65 cells: a longer
+// path picked with F3 or typed is kept whole and the field scrolls.
+TEST_F(PromptTest, TextLongerThanTheFieldIsKeptAndScrolls) {
+  TempDir dir;
+  std::string name = "a" + std::string(74 - dir.path().size(), 'n') + ".txt";
+  WriteFileBytes(dir.File(name), "x");
+  ScopedChdir cd(dir.path());
+  ASSERT_EQ(dir.File(name).size(), 80u);
+  Push({F3, 'a', Enter, Enter});
+  EXPECT_EQ(Prompt(text, "Name", 10), 0);
+  EXPECT_EQ(std::string(text), dir.File(name));
+
+  std::strcpy(text, std::string(70, 'k').c_str());
+  Type("0123456789z");  // the eleventh character is one too many
+  Push({Enter});
+  StartRecording();
+  EXPECT_EQ(Prompt(text, "Name", 10), 0);
+  EXPECT_EQ(std::string(text), std::string(70, 'k') + "0123456789");
+  // With the cursor after the 80th character the field shows the last 64
+  // characters and the cursor cell, inside the box.
+  std::vector<std::string> shown = FirstSeen("k0123456789 ");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[11].substr(4, 71), "\xB3 >" + std::string(54, 'k') + "0123456789   \xB3");
 }
 
 TEST_F(PromptTest, DrawsFieldInFramedWindow) {
