@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/line_io.h"
@@ -45,6 +48,31 @@ struct Child {
   bool exited = false;
 };
 
+// The shell's environment: the terminal type and where its description is,
+// and a locale whose characters the far side shows.  Until the screen decodes
+// UTF-8 a program must send single bytes, so every LC_* variable inherited
+// from the caller goes and LANG alone decides.
+void SetShellEnvironment(const PtyHostOptions& options) {
+  setenv("TERM", options.term, 1);
+  if (options.terminfoDir) setenv("TERMINFO", options.terminfoDir, 1);
+  std::vector<std::string> names;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "LC_", 3) == 0) names.emplace_back(*e, std::strcspn(*e, "="));
+  }
+  for (const std::string& name : names) unsetenv(name.c_str());
+  setenv("LANG", options.locale, 1);
+}
+
+// The erase character of the shell's terminal: what the Backspace key of the
+// far side sends, so line input (read, passwords, cat) takes it back.
+void SetEraseCharacter(int fd, int erase) {
+  if (erase < 0) return;
+  termios modes;
+  if (tcgetattr(fd, &modes) != 0) return;
+  modes.c_cc[VERASE] = static_cast<cc_t>(erase);
+  tcsetattr(fd, TCSANOW, &modes);
+}
+
 // Starts the shell on a new pseudo-terminal of the given size.
 bool SpawnShell(const PtyHostOptions& options, Child* child) {
   winsize size{};
@@ -55,7 +83,8 @@ bool SpawnShell(const PtyHostOptions& options, Child* child) {
   if (pid < 0) return false;
   if (pid == 0) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGPIPE}) signal(sig, SIG_DFL);
-    setenv("TERM", options.term, 1);
+    SetShellEnvironment(options);
+    SetEraseCharacter(STDIN_FILENO, options.eraseChar);
     if (options.shellCommand) {
       execl("/bin/sh", "sh", "-c", options.shellCommand, static_cast<char*>(nullptr));
     } else {

@@ -5,7 +5,10 @@
 #pragma once
 
 struct PtyHostOptions {
-  const char* term = "ansi";  // TERM given to the shell
+  const char* term = "dumb";           // TERM given to the shell
+  const char* terminfoDir = nullptr;   // TERMINFO given to the shell; null: left as it is
+  const char* locale = "C";            // LANG given to the shell; the LC_* variables are removed
+  int eraseChar = -1;                  // the terminal's erase character; -1: the system's own
   const char* socketPath = nullptr;
   const char* shellCommand = nullptr;  // run through /bin/sh -c; null: login shell
   int columns = 80;

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "platform/clock.h"
 #include "platform/line_io.h"
 #include "platform/socket_line.h"
@@ -28,10 +30,19 @@ class KrhostTest : public ::testing::Test {
     }
   }
 
-  void Start(const char* shellCommand) {
+  // Starts the host with a shell command, further options and, in front of
+  // the test's own environment, further variables.
+  void Start(const char* shellCommand, std::vector<const char*> options = {},
+             std::vector<const char*> variables = {}) {
     socketPath_ = dir_.path() + "/run/host.sock";
-    const char* argv[] = {KRHOST_PATH, socketPath_.c_str(), "--shell", shellCommand, nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, KRHOST_PATH, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    std::vector<const char*> argv = {KRHOST_PATH, socketPath_.c_str(), "--shell", shellCommand};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(nullptr);
+    for (char** e = environ; *e; ++e) variables.push_back(*e);
+    variables.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid_, KRHOST_PATH, nullptr, nullptr, const_cast<char**>(argv.data()),
+                          const_cast<char**>(variables.data())),
+              0);
   }
 
   // Connects once the host listens (it may still be starting).
@@ -86,12 +97,43 @@ TEST_F(KrhostTest, ShellEndingDisconnectsClientWithTerminalSize) {
   Start("stty size; echo TERM=$TERM");
   int fd = Connect();
   ASSERT_GE(fd, 0);
-  std::string text = ReadUntil(fd, "TERM=ansi");
+  std::string text = ReadUntil(fd, "TERM=dumb");
   EXPECT_NE(text.find("24 80"), std::string::npos) << text;
-  EXPECT_NE(text.find("TERM=ansi"), std::string::npos) << text;
+  EXPECT_NE(text.find("TERM=dumb"), std::string::npos) << text;
   EXPECT_TRUE(WaitEndOfStream(fd));
   LineClose(fd);
   EXPECT_EQ(Stop(), 0);
+}
+
+// What the shell is told about its terminal: the type that describes the
+// emulation, where that description is, the erase character that Backspace
+// sends, and a single-byte locale that the caller's LC_* cannot override.
+TEST_F(KrhostTest, ShellGetsTheTerminalOfTheEmulation) {
+  struct Case {
+    std::vector<const char*> options;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"--emulation", "3", "--terminfo", "/ti", "--erase", "del"},
+       "T=krterm-vt102 I=/ti L=C A=unset C=unset erase = ^?;"},
+      {{"--emulation", "1", "--erase", "bs"}, "T=krterm-ansi I=none L=C A=unset C=unset erase = ^H;"},
+      {{"--emulation", "2"}, "T=krterm-ansi"},
+      {{"--emulation", "4"}, "T=krterm-ansi"},
+      {{"--emulation", "0"}, "T=dumb"},
+      {{"--term", "vt100", "--locale", "C.UTF-8"}, "T=vt100 I=none L=C.UTF-8 A=unset C=unset"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    Start(R"(echo "T=$TERM I=${TERMINFO-none} L=$LANG A=${LC_ALL-unset} C=${LC_CTYPE-unset}" )"
+          R"($(stty -a | grep -o "erase = [^;]*;"))",
+          c.options, {"LC_ALL=C.UTF-8", "LC_CTYPE=C.UTF-8"});
+    int fd = Connect();
+    ASSERT_GE(fd, 0);
+    std::string text = ReadUntil(fd, c.expected);
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+    LineClose(fd);
+    EXPECT_EQ(Stop(), 0);
+  }
 }
 
 TEST_F(KrhostTest, HelpAndBadArguments) {
@@ -99,7 +141,14 @@ TEST_F(KrhostTest, HelpAndBadArguments) {
     std::vector<const char*> args;
     int exitCode;
   };
-  const Case cases[] = {{{"--help"}, 0}, {{}, 2}, {{"--bogus"}, 2}, {{"a.sock", "b.sock"}, 2}};
+  const Case cases[] = {{{"--help"}, 0},
+                        {{}, 2},
+                        {{"--bogus"}, 2},
+                        {{"a.sock", "b.sock"}, 2},
+                        {{"a.sock", "--emulation", "5"}, 2},
+                        {{"a.sock", "--emulation", "x"}, 2},
+                        {{"a.sock", "--erase", "tab"}, 2},
+                        {{"a.sock", "--terminfo"}, 2}};
   for (const Case& c : cases) {
     std::vector<char*> argv{const_cast<char*>(KRHOST_PATH)};
     for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
