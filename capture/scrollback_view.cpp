@@ -170,8 +170,10 @@ void ScrollbackView() {
   }
   StatusMessage(kViewerHelp, cfg.Display.StatusLineRow);
 
+  // The viewer opens on the last page: the newest line on the bottom row and
+  // the current line on the top row.
   ScrollbackLine* current = Older(gScrollback.newest, screenRows - 2);
-  ScrollbackLine* first = nullptr;
+  ScrollbackLine* first = current;
   // What the screen shows, to redraw only the rows next to the current line
   // when nothing else changed.
   ScrollbackLine* drawnFirst = nullptr;

@@ -2,6 +2,8 @@
 #include "keys/macro_file.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -44,6 +46,22 @@ void DecodeRecord(const uint8_t* in, MacroRecord* record) {
   record->KeyCode = static_cast<uint16_t>(in[101] | (in[102] << 8));
 }
 
+// True when the file can be written: its directory takes new files, and an
+// existing file is not read-only.
+bool MacroPathWritable(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  if (access(dir.c_str(), W_OK | X_OK) != 0) return false;
+  return access(path.c_str(), F_OK) != 0 || access(path.c_str(), W_OK) == 0;
+}
+
+// A file without one whole record (empty, or cut short) holds no bindings;
+// it is made anew like a missing one.
+bool MacroFileUsable(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && st.st_size >= static_cast<off_t>(kRecordSize);
+}
+
 void ReadMacroFile() {
   std::string path = MacroFilePath();
   FILE* f = std::fopen(path.c_str(), "r+b");
@@ -70,26 +88,23 @@ void ReadMacroFile() {
 void CreateMacroFile(int (*chooseKeySet)(), int set) {
   std::vector<KeyListEntry> keys = KeyListReadOrExit();
   std::string path = MacroFilePath();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
+  // The file must be writable before the user is asked for a key set.
+  if (!MacroPathWritable(path)) {
     char message[160];
     std::snprintf(message, sizeof message, "Sorry: Could not open %s macro file for writing.\n\r", path.c_str());
     KeysFatalExit(message);
   }
   if (chooseKeySet) set = chooseKeySet();
-  for (const KeyListEntry& key : keys) {
+  std::vector<uint8_t> bytes(keys.size() * kRecordSize);
+  for (size_t i = 0; i < keys.size(); ++i) {
     MacroRecord record{};
-    std::snprintf(record.KeyName, sizeof record.KeyName, "%s", key.name.c_str());
-    record.KeyCode = key.code;
-    MacroSetText(&record, KeySetBinding(key.code, set));
-    uint8_t bytes[kRecordSize];
-    EncodeRecord(record, bytes);
-    if (std::fwrite(bytes, 1, kRecordSize, f) != kRecordSize) {
-      std::fclose(f);
-      KeysFatalExit("Sorry: Could not write the new macro file.\n\r");
-    }
+    std::snprintf(record.KeyName, sizeof record.KeyName, "%s", keys[i].name.c_str());
+    record.KeyCode = keys[i].code;
+    MacroSetText(&record, KeySetBinding(keys[i].code, set));
+    EncodeRecord(record, bytes.data() + i * kRecordSize);
   }
-  if (std::fclose(f) != 0) KeysFatalExit("Sorry: Could not write the new macro file.\n\r");
+  if (FileSaveWhole(path, bytes.data(), bytes.size()) != 0)
+    KeysFatalExit("Sorry: Could not write the new macro file.\n\r");
   ReadMacroFile();
   MacroWriteHelpFile();
 }
@@ -101,7 +116,7 @@ std::string MacroFilePath() { return KeysOwnedFilePath(ConfiguredMacroFile()); }
 std::string MacroHelpFilePath() { return KeysOwnedFileWithExtension(ConfiguredMacroFile(), ".MHF"); }
 
 void MacroLoadWith(int (*chooseKeySet)()) {
-  if (!KeysOwnedFileExists(ConfiguredMacroFile()))
+  if (!KeysOwnedFileExists(ConfiguredMacroFile()) || !MacroFileUsable(MacroFilePath()))
     CreateMacroFile(chooseKeySet, kKeySetKestrune);
   else
     ReadMacroFile();
@@ -143,8 +158,7 @@ void MacroSetText(MacroRecord* record, const char* text) {
 }
 
 void MacroWriteHelpFile() {
-  FILE* f = std::fopen(MacroHelpFilePath().c_str(), "w");
-  if (!f) KeysFileError("help");
+  std::string text;
   for (int i = 0; i < gMacros.count; ++i) {
     const MacroRecord& r = gMacros.records[i];
     const char* open = std::strchr(r.Text, '{');
@@ -152,10 +166,9 @@ void MacroWriteHelpFile() {
     // Only the first command of the macro is listed.
     const char* close = std::strchr(open, '}');
     if (!close) continue;
-    std::fprintf(f, "%.*s=%s\n", static_cast<int>(close - open - 1), open + 1, r.KeyName);
+    text += std::string(open + 1, close) + "=" + r.KeyName + "\n";
   }
-  bool failed = std::ferror(f) != 0;
-  if (std::fclose(f) != 0 || failed) KeysFileError("help");
+  if (FileSaveWhole(MacroHelpFilePath(), text) != 0) KeysFileError("help");
 }
 
 std::string MacroKeyForCommand(const char* command) {

@@ -1,12 +1,17 @@
 // The translate tables in memory and in the translate table file.
 #include "keys/translate_tables.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "core/config.h"
 #include "keys/keys_fatal.h"
 #include "keys/owned_files.h"
+#include "platform/file_save.h"
 #include "screen/console.h"
 
 uint16_t InXlate[256];
@@ -14,7 +19,7 @@ uint16_t OutXlate[256];
 
 namespace {
 
-constexpr long kHalfBytes = kXlateEntries * 2;
+constexpr size_t kHalfBytes = kXlateEntries * 2;
 
 std::string ConfiguredXlateFile() {
   char name[sizeof gConfig.Options.XlateFile + 1] = {};
@@ -45,19 +50,18 @@ std::string XlateFilePath() { return KeysOwnedFilePath(ConfiguredXlateFile()); }
 bool XlateCreateFile() {
   if (KeysOwnedFileExists(ConfiguredXlateFile())) return true;
   std::string path = XlateFilePath();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    ConPrint("Sorry: Could not open %s translate table file for writing.\n\r", path.c_str());
-    return false;
-  }
   uint16_t identity[kXlateEntries];
   FillIdentity(identity);
-  uint8_t half[kHalfBytes];
-  EncodeTable(identity, half);
-  bool ok = std::fwrite(half, 1, sizeof half, f) == sizeof half && std::fwrite(half, 1, sizeof half, f) == sizeof half;
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) KeysFatalExit("Sorry: Could not write the translate table file.\n\r");
-  return true;
+  uint8_t both[2 * kHalfBytes];
+  EncodeTable(identity, both);
+  EncodeTable(identity, both + kHalfBytes);
+  if (FileSaveWhole(path, both, sizeof both) == 0) return true;
+  // A file that could be made but not filled (a full disk) ends the program;
+  // one that cannot be made at all is reported and the tables stay identity.
+  if (errno == ENOSPC || errno == EDQUOT || errno == EIO || errno == EFBIG)
+    KeysFatalExit("Sorry: Could not write the translate table file.\n\r");
+  ConPrint("Sorry: Could not open %s translate table file for writing.\n\r", path.c_str());
+  return false;
 }
 
 void XlateLoadTable(int which, uint16_t* table) {
@@ -74,14 +78,23 @@ void XlateLoadTable(int which, uint16_t* table) {
 
 bool XlateSaveTable(const uint16_t* table, int which) {
   if (!XlateCreateFile()) return false;
-  FILE* f = std::fopen(XlateFilePath().c_str(), "r+b");
-  if (!f) return false;
+  // The other half, and anything after the two, go back as they were; the
+  // whole file is replaced in one step.
+  std::string path = XlateFilePath();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 2 * kHalfBytes) {
+    uint16_t identity[kXlateEntries];
+    FillIdentity(identity);
+    uint8_t half[kHalfBytes];
+    EncodeTable(identity, half);
+    while (bytes.size() < 2 * kHalfBytes) bytes.push_back(static_cast<char>(half[bytes.size() % kHalfBytes]));
+  }
   uint8_t half[kHalfBytes];
   EncodeTable(table, half);
-  bool ok = std::fseek(f, which == kXlateOutput ? kHalfBytes : 0, SEEK_SET) == 0 &&
-            std::fwrite(half, 1, sizeof half, f) == sizeof half;
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
+  bytes.replace(which == kXlateOutput ? kHalfBytes : 0, kHalfBytes, reinterpret_cast<const char*>(half), kHalfBytes);
+  return FileSaveWhole(path, bytes) == 0;
 }
 
 void XlateLoadBoth() {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "capture/scrollback.h"
 #include "capture/scrollback_view.h"
@@ -89,6 +91,39 @@ TEST_F(ScrollbackViewTest, QuoteSendsPrefixedLinesAndSwapsMarks) {
   ScrollbackQuote(ScrollbackLineNumbered(1), ScrollbackLineNumbered(40));
   EXPECT_EQ(peer.Receive(1, 300), "");
   PortClose();
+}
+
+// The viewer opens on the newest page: 40 lines on 24 rows show 17 to 40,
+// the current line (marked) on top; End keeps the newest line on the bottom.
+TEST_F(ScrollbackViewTest, OpensOnTheNewestPage) {
+  std::vector<std::string> opened, atEnd;
+  // Waits (up to two seconds) until the page shows a line somewhere.
+  auto waitDrawn = [](const char* text) {
+    for (int i = 0; i < 2000; ++i) {
+      for (int r = 0; r < 24; ++r)
+        if (DisplayRowText(r).find(text) != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  std::thread reader([&] {
+    waitDrawn("ine ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int r = 0; r < 24; ++r) opened.push_back(DisplayRowText(r));
+    KeyboardPush(0x4F00);  // End
+    waitDrawn("\x10ine 40");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int r = 0; r < 24; ++r) atEnd.push_back(DisplayRowText(r));
+    KeyboardPush(0x011B);
+  });
+  ScrollbackView();
+  reader.join();
+  ASSERT_EQ(opened.size(), 24u);
+  EXPECT_EQ(opened[0].substr(0, 7), "\x10ine 17");
+  EXPECT_EQ(opened[1].substr(0, 7), "line 18");
+  EXPECT_EQ(opened[23].substr(0, 7), "line 40");
+  ASSERT_EQ(atEnd.size(), 24u);
+  EXPECT_EQ(atEnd[0].substr(0, 7), "line 17");
+  EXPECT_EQ(atEnd[23].substr(0, 7), "\x10ine 40");
 }
 
 TEST_F(ScrollbackViewTest, EmptyBufferSaysSo) {

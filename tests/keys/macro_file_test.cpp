@@ -80,6 +80,19 @@ TEST_F(MacroFileTest, MissingFileIsMadeFromKeyListWithTheChosenSet) {
   EXPECT_EQ(gMacros.count, 6);
 }
 
+// A file cut short (a save that never finished in older versions) holds no
+// usable record: it is made anew like a missing one.
+TEST_F(MacroFileTest, EmptyOrCutFileIsMadeAnew) {
+  for (size_t size : {0, 50, 102}) {
+    WriteFileBytes(dir_.File("KR.MAC"), std::string(size, 'x'));
+    chooserCalls = 0;
+    MacroLoadWith(ChooseTelix);
+    EXPECT_EQ(chooserCalls, 1) << size;
+    EXPECT_EQ(gMacros.count, 6) << size;
+    EXPECT_EQ(ReadFileBytes(dir_.File("KR.MAC")).size(), 6u * 103u) << size;
+  }
+}
+
 // An exit before the file was read (a signal during start-up) leaves the
 // user's file alone instead of writing an empty one over it.
 TEST_F(MacroFileTest, SaveBeforeAnyLoadWritesNothing) {
