@@ -55,6 +55,9 @@ int32_t PortAvailable();
 int32_t PortQueued();
 uint8_t PortReadByte();
 int PortReadBlock(uint8_t* buffer, int max);
+// Puts bytes a reader took but does not own back at the head of the receive
+// queue, ahead of everything queued since: the next reader gets them first.
+void PortUnread(const uint8_t* data, int length);
 // Waits up to timeoutMs (-1 without limit) until the receive queue holds data
 // or PortWakeReaders is called; true when data is queued.
 bool PortWaitData(int timeoutMs);

@@ -3,6 +3,7 @@
 // byte counters and the transfer rates computed from them.
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
@@ -119,6 +120,21 @@ int PortReadBlock(uint8_t* buffer, int max) {
   if (!buffer || max <= 0) return 0;
   std::lock_guard<std::mutex> lock(gPort.queueMutex);
   return TakeLocked(buffer, max);
+}
+
+void PortUnread(const uint8_t* data, int length) {
+  if (!data || length <= 0) return;
+  {
+    std::lock_guard<std::mutex> lock(gPort.queueMutex);
+    if (!gPort.chunks.empty() && gPort.rxOffset > 0) {
+      std::vector<uint8_t>& head = gPort.chunks.front();
+      head.erase(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(gPort.rxOffset));
+      gPort.rxOffset = 0;
+    }
+    gPort.chunks.emplace_front(data, data + length);
+    gPort.rxQueued += static_cast<uint32_t>(length);
+  }
+  gPort.queueChanged.notify_all();
 }
 
 bool PortWaitData(int timeoutMs) {

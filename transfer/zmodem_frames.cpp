@@ -54,7 +54,7 @@ void ZFramer::Escape(uint8_t byte, std::string* out) {
   out->append(reinterpret_cast<const char*>(escaped), static_cast<size_t>(end - escaped));
 }
 
-void ZFramer::SendHexHeader(int type, const uint8_t header[4]) {
+std::string ZHexHeaderText(int type, const uint8_t header[4]) {
   uint8_t body[5] = {static_cast<uint8_t>(type), header[0], header[1], header[2], header[3]};
   uint16_t crc = ZCrc16(body, 5);
   std::string out = {static_cast<char>(ZPAD), static_cast<char>(ZPAD), static_cast<char>(ZDLE),
@@ -68,6 +68,11 @@ void ZFramer::SendHexHeader(int type, const uint8_t header[4]) {
   hex(static_cast<uint8_t>(crc));
   out += "\r\n";
   if (type != ZFIN && type != ZACK) out.push_back(static_cast<char>(kXon));
+  return out;
+}
+
+void ZFramer::SendHexHeader(int type, const uint8_t header[4]) {
+  std::string out = ZHexHeaderText(type, header);
   link_.Write(reinterpret_cast<const uint8_t*>(out.data()), static_cast<int>(out.size()));
   lastSent_ = static_cast<uint8_t>(out.back());
 }

@@ -77,8 +77,19 @@ class ZByteLink {
   virtual void ClosingExchange() {}
   virtual void Status(const std::string& /*text*/) {}
   virtual void Error(const std::string& /*text*/, int /*errorCount*/) {}
+  // Bytes the engine read that are not the protocol's (what the far side
+  // sent once the batch was over) go back to the line's next reader, the
+  // terminal, followed by whatever the link still holds.
+  void GiveBack(const std::string& bytes) {
+    std::string rest = bytes;
+    if (Holding()) rest.append(reinterpret_cast<const char*>(held_), static_cast<size_t>(heldEnd_ - held_));
+    DropHeld();
+    if (!rest.empty()) PassOn(rest);
+  }
 
  protected:
+  // Hands bytes back to the line's next reader.
+  virtual void PassOn(const std::string& /*bytes*/) {}
   // The next byte when none is held.
   virtual int ReadMore(int tenths) = 0;
   // Serves the next `length` bytes of `data`, which the link keeps alive.
@@ -111,6 +122,7 @@ class PortLink : public ZByteLink {
 
  protected:
   int ReadMore(int tenths) override;
+  void PassOn(const std::string& bytes) override;
 
  private:
   // Takes what the receive queue holds into the buffer: the byte count.
@@ -118,6 +130,9 @@ class PortLink : public ZByteLink {
   uint8_t buffer_[4096];
   bool closing_ = false;
 };
+
+// A hex header as it goes on the line, line end (and XON) included.
+std::string ZHexHeaderText(int type, const uint8_t header[4]);
 
 uint32_t ZHeaderPosition(const uint8_t header[4]);
 void ZStorePosition(uint8_t header[4], uint32_t position);

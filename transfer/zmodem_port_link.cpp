@@ -1,8 +1,8 @@
 // The Zmodem byte link over the port driver: reads a block at a time from
 // the receive queue, timed in tenths of a second with the transfer poll
 // every half second (in the closing exchange a dropped line is a time-out
-// instead); writes, pauses, and the progress display for status
-// and error texts.
+// instead); writes, pauses, the progress display for status and error
+// texts, and bytes given back to the receive queue for the terminal.
 #include <string>
 
 #include "platform/clock.h"
@@ -58,6 +58,10 @@ void PortLink::FlushInput() {
 }
 
 void PortLink::FlushOutput() { PortFlushOutput(); }
+
+void PortLink::PassOn(const std::string& bytes) {
+  PortUnread(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+}
 
 void PortLink::SendBreak() { PortSendBreak(); }
 

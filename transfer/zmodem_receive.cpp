@@ -318,20 +318,40 @@ void Receiver::SendAttention() {
   }
 }
 
+// The closing exchange.  One ZFIN answers the sender's and its "OO" ends
+// it.  The far side may be back at its shell by then (a sender that flushes
+// its line on the way out loses the "OO"), so no second header goes out:
+// whatever comes back instead is the far side's next output and goes back to
+// the terminal, except our own ZFIN when the line echoes it.
 void Receiver::CloseSession() {
-  f_.link().ClosingExchange();
-  uint32_t position = f_.receivedPosition;
-  for (int i = 0; i < 4; ++i) {
-    f_.link().FlushInput();
-    f_.SendHexAt(ZFIN, position);
-    int c = f_.ReadByte(20);
-    if (c == kZTimeout) return;
-    if (c == 'O') {
-      f_.ReadByte(10);
-      f_.link().FlushInput();
-      return;
+  ZByteLink& link = f_.link();
+  link.ClosingExchange();
+  link.FlushInput();
+  uint8_t header[4];
+  ZStorePosition(header, f_.receivedPosition);
+  const std::string fin = ZHexHeaderText(ZFIN, header);
+  f_.SendHexHeader(ZFIN, header);
+
+  std::string text;  // what the terminal gets
+  int c = f_.ReadByte(20);
+  while (c == kXon) c = f_.ReadByte(20);
+  if (c == 'O') {
+    c = f_.ReadByte(10);
+    if (c == 'O') c = kZTimeout;
+  } else if (c >= 0) {
+    const size_t lineEnd = fin.find('\r');
+    while (c >= 0 && text.size() < lineEnd && c == static_cast<uint8_t>(fin[text.size()])) {
+      text.push_back(static_cast<char>(c));
+      c = f_.ReadByte(10);
+    }
+    if (text.size() == lineEnd) {
+      // The echo and its line end are dropped.
+      text.clear();
+      while (c == '\r' || c == '\n' || c == 0x8A || c == 0x8D || c == kXon) c = f_.ReadByte(1);
     }
   }
+  if (c >= 0) text.push_back(static_cast<char>(c));
+  link.GiveBack(text);
 }
 
 }  // namespace

@@ -67,8 +67,13 @@ TEST_F(SocketPortTest, ReaderQueuesReceivedBytesAndWritesReachPeer) {
   WriteAll(peer_->client(), "c");
   ASSERT_TRUE(WaitFor([] { return PortQueued() == 3; }));
   EXPECT_EQ(PortReadByte(), 'a');
-  EXPECT_EQ(PortReadByte(), 'b');
-  EXPECT_EQ(PortReadByte(), 'c');
+  // Bytes put back come first, then the rest of the queue in order.
+  PortUnread(reinterpret_cast<const uint8_t*>("XY"), 2);
+  EXPECT_EQ(PortQueued(), 4);
+  EXPECT_EQ(PortReadByte(), 'X');
+  uint8_t rest[8];
+  ASSERT_EQ(PortReadBlock(rest, sizeof rest), 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(rest), 3), "Ybc");
 
   PortWrite('x');
   const uint8_t block[] = {1, 2, 3};

@@ -1,6 +1,7 @@
 // An in-memory byte link for the Zmodem frame layer and engine: reads come
 // from a prepared input (a time-out when it runs out), writes collect in
-// `output`, and pauses, statuses and errors are recorded.
+// `output`, and pauses, statuses, errors and the bytes given back to the
+// terminal are recorded.
 #pragma once
 
 #include <string>
@@ -24,10 +25,12 @@ class MemoryLink : public ZByteLink {
   void FlushOutput() override {}
   void Status(const std::string& text) override { statuses.push_back(text); }
   void Error(const std::string& text, int) override { errors.push_back(text); }
+  void PassOn(const std::string& bytes) override { givenBack += bytes; }
 
   std::string input;
   size_t next = 0;
   std::string output;
+  std::string givenBack;
   std::vector<int> pauses;
   std::vector<std::string> statuses, errors;
 };

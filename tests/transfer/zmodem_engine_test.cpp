@@ -261,4 +261,55 @@ TEST_F(ZmodemEngine, SenderSurvivesManyZrpos) {
   EXPECT_EQ(sent.back().lengths.front(), 32);
 }
 
+
+// The closing exchange after a complete batch: one ZFIN answers the
+// sender's, and what comes back other than "OO" (the far side's shell
+// printing its prompt, the line echoing our header) ends it: nothing more is
+// sent, and the far side's text, less the echo, goes back to the terminal.
+struct ClosingCase {
+  const char* name;
+  std::string reply;     // what the far side sends after our ZFIN
+  std::string terminal;  // what the terminal must get
+};
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
+const uint8_t kZeroHeader[4] = {};
+const std::string kOurFin = ZHexHeaderText(ZFIN, kZeroHeader);
+
+const ClosingCase kClosingCases[] = {
+    {"OverAndOut", "OO", ""},
+    {"PromptAfterOverAndOut", "OO$ ", "$ "},
+    {"NothingComesBack", "", ""},
+    {"OverAndOutLostPromptComes", "user@host:~$ ", "user@host:~$ "},
+    {"OneOThenPrompt", "O$ ", "$ "},
+    {"XonBeforeOverAndOut", "\x11OO$ ", "$ "},
+    {"OurHeaderEchoed", kOurFin + "$ ", "$ "},
+    {"EchoWithHighBitLineEnd", kOurFin.substr(0, kOurFin.size() - 1) + "\x8a" "$ ", "$ "},
+    {"TextThatStartsLikeAHeader", "**\x18" "B0x $ ", "**\x18" "B0x $ "},
+};
+
+class ClosingExchange : public ZmodemEngine, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(ClosingExchange, SendsOneZfinAndPassesTheFarSidesTextOn) {
+  TempDir dir;
+  StagedLink link;
+  link.Stage([](const std::string&) { return true; }, Script()
+                                                          .File(std::string("f\0" "3", 3))
+                                                          .Header(ZDATA, 0)
+                                                          .Data("abc", ZCRCE)
+                                                          .Header(ZEOF, 3)
+                                                          .Header(ZFIN, 0)
+                                                          .bytes());
+  link.Stage([](const std::string& out) { return out.find(kOurFin) != std::string::npos; }, GetParam().reply);
+  EXPECT_EQ(ZmodemReceiveOver(link, dir.path(), 38400, true, false, false, "", kResumeOff), 1);
+  EXPECT_EQ(ReadFileBytes(dir.File("f")), "abc");
+  size_t fins = 0;
+  for (size_t at = 0; (at = link.output.find(kOurFin, at)) != std::string::npos; ++at) ++fins;
+  EXPECT_EQ(fins, 1u);
+  EXPECT_EQ(link.givenBack + link.input.substr(link.next), GetParam().terminal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosingExchange, ::testing::ValuesIn(kClosingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -464,4 +464,48 @@ TEST_F(ZmodemPeerTest, HangUpInTheClosingExchangeKeepsTheSuccess) {
   EXPECT_EQ(ReadFileBytes(dir_.File("down/a.txt")), "abc");
 }
 
+
+// A sender whose "OO" is lost when it flushes its line on the way out: the
+// shell that takes over prints its prompt.  The receiver sends no second
+// ZFIN into that shell, and the prompt waits in the receive queue for the
+// terminal.
+TEST_F(ZmodemPeerTest, PromptAfterTheBatchIsLeftForTheTerminal) {
+  MemoryLink wire;
+  ZFramer sender(wire);
+  uint8_t header[4] = {};
+  sender.SendBinaryHeader(ZFILE, header);
+  std::string info("a.txt\0" "3", 8);
+  info.resize(1024, '\0');
+  sender.SendData(reinterpret_cast<const uint8_t*>(info.data()), 1024, ZCRCW);
+  sender.SendBinaryHeader(ZDATA, header);
+  sender.SendData(reinterpret_cast<const uint8_t*>("abc"), 3, ZCRCE);
+  ZStorePosition(header, 3);
+  sender.SendBinaryHeader(ZEOF, header);
+  ZStorePosition(header, 0);
+  sender.SendBinaryHeader(ZFIN, header);
+  const std::string fin = ZHexHeaderText(ZFIN, header);
+  std::string afterPrompt;
+  std::thread far([&] {
+    peer_->Receive(1, 5000);
+    peer_->Send(wire.output);
+    std::string got;
+    for (int i = 0; i < 100 && got.find(fin) == std::string::npos; ++i) got += peer_->Receive(4096, 100);
+    peer_->Send("PROMPT$ ");
+    afterPrompt = peer_->Drain(3000);
+  });
+  int result = -1;
+  {
+    ActiveTransfer transfer;
+    result = ZmodemReceive(dir_.File("down"), 38400, true, false, false, "%f.%1e%n", kResumeOff);
+  }
+  far.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadFileBytes(dir_.File("down/a.txt")), "abc");
+  EXPECT_EQ(afterPrompt, "");
+  EXPECT_TRUE(WaitUntil([] { return PortQueued() >= 8; }, 2000));
+  uint8_t terminal[64];
+  int n = PortReadBlock(terminal, sizeof terminal);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(terminal), static_cast<size_t>(n)), "PROMPT$ ");
+}
+
 }  // namespace
