@@ -57,14 +57,35 @@ std::string Sgr(int fg, int bg) {
          std::to_string(40 + kAnsi[bg & 7]) + "m";
 }
 
+// The command processor's exit codes for a command it found no program for
+// and for one it could not execute.
+constexpr int kShellNotFound = 127;
+constexpr int kShellCannotRun = 126;
+
+// The editor setting names nothing the command processor can run: without
+// this window the processor's own complaint would vanish with the screen.
+void EditorError(const std::string& editor) {
+  const ColorsBlock& c = gConfig.Colors;
+  WindowOpen(1, 6, 65, 15, c.MenuFg, c.MenuBg, c.MenuBorderFg, c.MenuBorderBg, "Shell Error", 0);
+  ConPrint(" The editor could not be started:\n\r");
+  ConPrint("   %.58s\n\r\n\r", editor.c_str());
+  ConPrint(" The command processor found no program of that name, or\n\r");
+  ConPrint(" could not run it.  Name an editor this machine has in the\n\r");
+  ConPrint(" Editor setting of the configuration.\n\r\n\r");
+  ConPrint(" Press any key...");
+  GetKey(0);
+  WindowClose();
+}
+
 }  // namespace
 
-int RunProgram(const std::string& commandLine) {
+int RunProgram(const std::string& commandLine, int* exitStatus) {
   std::string dir = CurrentDir();
   HostSuspend();
   int status = ChildRunCommandLine(commandLine, "");
   HostResume();
   ReturnTo(dir);
+  if (exitStatus) *exitStatus = status;
   if (status < 0) {
     ConPrint("Function ERROR around line %d in module %s", 609, "C:noovr");
     return -1;
@@ -125,7 +146,11 @@ void EditFile(const std::string& givenName) {
   ScreenSave(&saved);
   // The file name goes to the command processor quoted, so blanks and
   // metacharacters in it stay part of the one argument.
-  if (RunProgram(editor + " " + ShellQuote(name)) == -1) ShellError();
+  int status = 0;
+  if (RunProgram(editor + " " + ShellQuote(name), &status) == -1)
+    ShellError();
+  else if (status == kShellNotFound || status == kShellCannotRun)
+    EditorError(editor);
   ScreenRestore(&saved);
   CursorTerminal();
 }

@@ -11,13 +11,15 @@
 extern std::string WorkDir;
 
 // Runs a command line through the command processor and waits; the terminal
-// is handed to the child and taken back.  0, or -1 when it could not start.
-int RunProgram(const std::string& commandLine);
+// is handed to the child and taken back.  0, or -1 when it could not start;
+// exitStatus, when given, receives the processor's exit status.
+int RunProgram(const std::string& commandLine, int* exitStatus = nullptr);
 void ShellError();
 // The "DOS" command: text is what follows "DOS" (":cmd" runs one command,
 // empty opens the command processor).
 void ShellEscape(const std::string& text);
-// Runs the editor on a file (asks for the name when it is empty).
+// Runs the editor on a file (asks for the name when it is empty); an editor
+// the command processor cannot find or run is reported in a window.
 void EditFile(const std::string& name);
 // Reports a missing or failed stream of the given kind and ends the program;
 // otherwise returns 0.

@@ -40,8 +40,8 @@ int Prompt(char* text, const char* title, int row) {
     std::memset(field, 0xB1, sizeof field);
     ConWrite(field, kPromptField);
     ConGotoXY(3, 2);
-    int32_t key = LineEdit(text, kPromptText, kPromptField, nullptr, kExitScans, kExitChars,
-                           static_cast<int>(std::strlen(text)));
+    int32_t key =
+        LineEdit(text, kPromptText, kPromptField, nullptr, kExitScans, kExitChars, static_cast<int>(std::strlen(text)));
     if (key == 27001) {  // Escape: the text as it was
       std::strcpy(text, kept);
       result = -1;

@@ -9,6 +9,7 @@
 
 #include "core/config.h"
 #include "core/config_fields.h"
+#include "core/programs.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   }
   if (!ConfigExists()) {
     ConfigSetCreationDefaults(0, 25);
+    // The same editor choice krterm makes for a new configuration.
+    std::snprintf(gConfig.Options.Editor, sizeof gConfig.Options.Editor, "%s", DefaultEditor().c_str());
     ConfigSave();
   } else if (ConfigLoad() != 0) {
     std::fprintf(stderr, "krcfg: cannot read %s: %s\n", ConfigPath(), std::strerror(errno));

@@ -54,6 +54,61 @@ TEST(ChildProgram, EditorReceivesTheFileNameUnchanged) {
   EXPECT_EQ(ReadFileBytes(log), "a b;c.txt\n");
 }
 
+// Whether the display has shown two texts on consecutive rows while the
+// editor ran.
+std::string gShownText, gShownNext;
+bool gShown = false;
+void WatchDisplay() {
+  for (int r = 0; r + 1 < DisplayRows() && !gShown; ++r)
+    gShown = DisplayRowText(r).find(gShownText) != std::string::npos &&
+             DisplayRowText(r + 1).find(gShownNext) != std::string::npos;
+}
+
+// An editor the command processor cannot find or run (exit 127 or 126) is
+// reported on the screen; an editor's own failure is its business.
+TEST(ChildProgram, EditorThatCannotStartIsReported) {
+  TempDir dir;
+  ScopedChdir cd(dir.path());
+  ConfigSetCreationDefaults(0, 25);
+  DisplaySetRows(25);
+  ConWindow(1, 1, 80, 24);
+  const struct {
+    const char* editor;
+    const char* comspec;
+    const char* shown;  // nullptr: no error window
+    const char* next;
+  } cases[] = {
+      {"no-such-editor-here", nullptr, " The editor could not be started:", "   no-such-editor-here "},
+      {"E", nullptr, " The editor could not be started:", "   E "},
+      {"exit 126", nullptr, " The editor could not be started:", "   exit 126 "},
+      {"exit 1", nullptr, nullptr, nullptr},
+      {"true", nullptr, nullptr, nullptr},
+      {"true", "/no/such/processor", " An error has occured while shelling to DOS!", " Make sure"},
+  };
+  const char* oldComspec = std::getenv("COMSPEC");
+  std::string comspec = oldComspec ? oldComspec : "";
+  DisplaySetChangeListener(&WatchDisplay);
+  for (const auto& c : cases) {
+    std::snprintf(gConfig.Options.Editor, sizeof gConfig.Options.Editor, "%s", c.editor);
+    if (c.comspec) setenv("COMSPEC", c.comspec, 1);
+    DisplayFillCells(5, 0, 'Z', 7, 80);
+    KeyboardFlush();
+    KeyboardPush(0x3920);  // the key that closes an error window
+    gShownText = c.shown ? c.shown : "could not be started";
+    gShownNext = c.next ? c.next : "";
+    gShown = false;
+    EditFile("notes.txt");
+    if (oldComspec)
+      setenv("COMSPEC", comspec.c_str(), 1);
+    else
+      unsetenv("COMSPEC");
+    EXPECT_EQ(gShown, c.shown != nullptr) << c.editor;
+    EXPECT_EQ(DisplayRowText(5), std::string(80, 'Z')) << c.editor;  // the screen is back
+  }
+  DisplaySetChangeListener(nullptr);
+  KeyboardFlush();
+}
+
 TEST(ShellEscape, RunsTheCommandInTheWorkDirAndComesBack) {
   TempDir dir;
   std::string before = std::filesystem::current_path().string();
