@@ -38,17 +38,20 @@ void ScrollbackAdd(const char* text) {
   std::string line(text);
   std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
   if (line.find_first_not_of(' ') == std::string::npos) trimmed.clear();
+  // The line is kept before it goes to the capture outputs, so that a notice
+  // of a failed capture follows it in the scroll-back.
+  if (gConfig.Options.ScrollBack) {
+    auto* node = new ScrollbackLine{std::move(line), gScrollback.count + 1, nullptr, gScrollback.newest};
+    ++gScrollback.count;
+    if (gScrollback.newest)
+      gScrollback.newest->next = node;
+    else
+      gScrollback.oldest = node;
+    gScrollback.newest = node;
+    ++gScrollback.lines;
+    while (gScrollback.limit > 0 && gScrollback.lines > gScrollback.limit) DropOldest();
+  }
   CaptureOutputText(trimmed.c_str());
-  if (!gConfig.Options.ScrollBack) return;
-  auto* node = new ScrollbackLine{std::move(line), gScrollback.count + 1, nullptr, gScrollback.newest};
-  ++gScrollback.count;
-  if (gScrollback.newest)
-    gScrollback.newest->next = node;
-  else
-    gScrollback.oldest = node;
-  gScrollback.newest = node;
-  ++gScrollback.lines;
-  while (gScrollback.limit > 0 && gScrollback.lines > gScrollback.limit) DropOldest();
 }
 
 void ScrollbackClear() {

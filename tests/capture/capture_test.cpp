@@ -1,7 +1,10 @@
 // Capture file, usage log lines, screen dump and the ANSI colour sequence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "capture/capture_state.h"
 #include "capture/line_builder.h"
@@ -85,6 +88,35 @@ TEST_F(CaptureTest, MissingDirectoryAndFullDiskDoNotStopTheSession) {
   bool shown = false;
   for (int r = 0; r < 24; ++r) shown |= DisplayRowText(r).find("Capture stopped") != std::string::npos;
   EXPECT_TRUE(shown);
+}
+
+// A capture that fails while a line ends puts that line into the scroll-back
+// once, followed by the notice; a printer that is gone does the same.
+TEST_F(CaptureTest, FailedOutputKeepsTheScrollbackInOrder) {
+  for (int emulation : {0, 1, 3}) {
+  EmuSelect(emulation);
+  LbReset();
+  ScrollbackReset();
+  gConfig.Options.ScrollBack = 1;
+  ScrollbackStart();
+  Quick();
+  CaptureStart("/dev/full");
+  ASSERT_TRUE(gCaptureState.captureOn);
+  // Wrapped lines end without a line feed, so the file is not flushed until
+  // its buffer fills in the middle of a line's text.
+  for (int i = 0; i < 60; ++i) Feed("wrapped " + std::to_string(100 + i) + std::string(69, '.'));
+  Feed("second line\r\n");
+  std::vector<std::string> lines;
+  for (ScrollbackLine* l = gScrollback.oldest; l; l = l->next) {
+    std::string t = l->text;
+    lines.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
+  }
+  ASSERT_GE(lines.size(), 3u);
+  for (const std::string& line : lines)
+    if (!line.empty()) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+  EXPECT_EQ(lines.back(), "second line");
+  ScrollbackReset();
+  }
 }
 
 TEST(UsageLog, LineFormat) {
