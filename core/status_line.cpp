@@ -134,10 +134,26 @@ void StatusDraw() {
   StatusMessage(StatusLineBuild(in).c_str(), cfg.Display.StatusLineRow);
 }
 
+void StatusWatchCarrier() {
+  if (gConfig.Options.IgnoreCarrier) {
+    gStatusLine.carrierUp = false;
+    return;
+  }
+  bool up = PortCurrent() != 0 && (PortModemStatus() & kSignalCarrier) != 0;
+  if (gStatusLine.carrierUp && !up) {
+    gStatusLine.carrierLost = true;
+    PortWakeReaders();
+  }
+  gStatusLine.carrierUp = up;
+}
+
+bool StatusTakeCarrierLoss() { return gStatusLine.carrierLost.exchange(false); }
+
 void StatusThreadMain() {
   while (!ExitRequested) {
     StatusGate.Wait();
     if (ExitRequested) break;
+    StatusWatchCarrier();
     StatusDraw();
     gStatusWake.WaitFor(500);
   }

@@ -3,6 +3,7 @@
 // status thread; and the three lines that replace it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -29,6 +30,8 @@ struct StatusLineState {
   int clockSecond = -1;   // seconds of the clock last drawn
   time_t onlineSince = 0;
   bool wasOnline = false;
+  bool carrierUp = false;                // the carrier at the last watch
+  std::atomic<bool> carrierLost{false};  // a loss not yet told by the display thread
 };
 
 extern StatusLineState gStatusLine;
@@ -38,6 +41,12 @@ extern Signal gStatusWake;
 
 // One pass of the status thread.
 void StatusDraw();
+// Watches the carrier on every pass of the status thread, whether the line
+// is shown or not: a carrier that goes away (and IgnoreCarrier off) is noted
+// once, and the display thread is woken to tell it in the terminal area.
+void StatusWatchCarrier();
+// True once for each loss noted by StatusWatchCarrier.
+bool StatusTakeCarrierLoss();
 // The status thread's loop.
 void StatusThreadMain();
 

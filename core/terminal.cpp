@@ -12,6 +12,7 @@
 #include "core/config.h"
 #include "core/receive_filter.h"
 #include "core/session.h"
+#include "core/status_line.h"
 #include "emulation/emulation.h"
 #include "core/mouse.h"
 #include "keys/macro_file.h"
@@ -57,6 +58,22 @@ bool AskYesNo() {
       return false;
     }
   }
+}
+
+// The line the terminal area shows when the carrier goes away, so that
+// typing into a dead line does not look like a hung program.  On a socket
+// line HANG-UP connects again; on a serial line the call is over.
+void TellCarrierLost() {
+  std::string text = "\r\n*** CARRIER LOST ***";
+  if (PortCurrent() == 9) {
+    std::string key = MacroKeyForCommand("HANG-UP");
+    if (key == "<Undefined!>")
+      text += "  Run HANG-UP to connect again";
+    else
+      text += "  Press " + key + " (HANG-UP) to connect again";
+  }
+  text += "\r\n";
+  TerminalMessage(text.c_str());
 }
 
 }  // namespace
@@ -215,7 +232,13 @@ void DisplayThreadMain() {
     if (ExitRequested) break;
     int n = PortReadBlock(buffer, kDisplayBatch);
     if (n == 0) {
-      // Sleep until the port reader queues data instead of polling.
+      // All that came before the carrier went is shown; now the loss is told.
+      if (StatusTakeCarrierLoss()) {
+        TellCarrierLost();
+        continue;
+      }
+      // Sleep until the port reader queues data (or the status thread wakes
+      // us) instead of polling.
       PortWaitData(-1);
       continue;
     }

@@ -16,6 +16,7 @@
 #include "core/terminal.h"
 #include "emulation/emulation.h"
 #include "keys/translate_tables.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -216,6 +217,48 @@ TEST_F(TerminalSession, StartupScriptAndDialerSayTheyAreNotAvailable) {
   }
   gTerminal.startupScript.clear();
   gConfig.Options.DialerOnStartup = 0;
+}
+
+// Rows of the display holding a text.
+int RowsShowing(const std::string& text) {
+  int count = 0;
+  for (int r = 0; r < 25; ++r) count += DisplayRowText(r).find(text) != std::string::npos;
+  return count;
+}
+
+// When the far side closes the line, one line in the terminal area says so
+// after what was received, and names the key of HANG-UP, which connects the
+// line again; it is not repeated while the line stays down.
+TEST_F(TerminalSession, LostCarrierIsToldOnceInTheTerminalArea) {
+  ScopedChdir cd(dir_.path());
+  MacroSetCommandRunner(RunCommand);
+  gMacros.count = 1;
+  std::memset(gMacros.records, 0, sizeof(MacroRecord));
+  std::strcpy(gMacros.records[0].KeyName, "Alt+H");
+  std::strcpy(gMacros.records[0].Text, "{HANG-UP}");
+  gMacros.records[0].KeyCode = 0x2300;
+  MacroWriteHelpFile();
+  const std::string told = "*** CARRIER LOST ***  Press Alt+H (HANG-UP) to connect again";
+
+  peer_->Send("logout\r\n");
+  ASSERT_TRUE(WaitUntil([] { return ScreenShows(0, "logout"); }));
+  peer_->CloseClient();
+  EXPECT_TRUE(WaitUntil([&] { return ScreenShows(2, told); }));
+  SleepMs(1500);  // several passes of the status thread with the line down
+  EXPECT_EQ(RowsShowing("CARRIER LOST"), 1);
+
+  // HANG-UP connects again; the next loss is told again.
+  KeyboardPush(0x2300);
+  KeyboardPush(0x3920);  // ends the pop-up
+  ASSERT_TRUE(peer_->Accept());
+  ASSERT_TRUE(WaitUntil([] { return (PortModemStatus() & kSignalCarrier) != 0; }));
+  peer_->Send("welcome back");
+  ASSERT_TRUE(WaitUntil([] { return ScreenShows(3, "welcome back"); }));
+  SleepMs(1200);  // the status thread sees the carrier
+  peer_->CloseClient();
+  EXPECT_TRUE(WaitUntil([] { return RowsShowing("CARRIER LOST") == 2; }));
+  EXPECT_TRUE(ScreenShows(4, told));
+  gMacros.count = 0;
 }
 
 TEST_F(TerminalSession, CarrierFollowsThePeer) {
