@@ -219,6 +219,11 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
   PortSetEchoHandler(EchoToEmulation);
   PortReaderStart();
   TerminalStart();
+  // The transfer status socket; a second copy of the program finds the first
+  // one serving it, says so and runs without.
+  if (!StatusPipeOpen(StatusPipePath()) && gStatusPipe.inUse)
+    ConPrint("The transfer status socket %s is in use by another program; this one runs without it.\n\r",
+             StatusPipePath().c_str());
   SessionStartThreads();
 
   // The main thread serves the transfer status socket for the rest of the run.

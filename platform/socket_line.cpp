@@ -90,6 +90,12 @@ int SocketListen(const char* path, int backlog) {
   return fd;
 }
 
+std::string SocketFileIdentity(const char* path) {
+  struct stat st;
+  if (!path || lstat(path, &st) != 0) return "";
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
 int SocketAccept(int listenFd) {
   int fd;
   do {

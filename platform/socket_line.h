@@ -4,6 +4,8 @@
 // and the listening end used by the local host and by tests.
 #pragma once
 
+#include <string>
+
 // Connects to the socket at path.  Returns a non-blocking, close-on-exec
 // descriptor, or -1 when nothing listens there.
 int SocketConnect(const char* path);
@@ -12,6 +14,9 @@ int SocketConnect(const char* path);
 // removes a stale socket file, binds, sets mode 0600.  Returns the descriptor
 // (close-on-exec) or -1 with errno set.
 int SocketListen(const char* path, int backlog);
+// Which file a path names (device and inode), "" when there is none: a
+// listener notes its socket file's identity so that it removes only its own.
+std::string SocketFileIdentity(const char* path);
 // Accepts one connection, made non-blocking; -1 when none or on error.
 int SocketAccept(int listenFd);
 

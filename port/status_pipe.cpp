@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -45,9 +46,14 @@ std::string StatusPipePath() {
 }
 
 bool StatusPipeOpen(const std::string& path) {
-  gStatusPipe.path = path;
+  gStatusPipe.path.clear();
+  gStatusPipe.identity.clear();
   gStatusPipe.listenFd = SocketListen(path.c_str(), 1);
-  return gStatusPipe.listenFd >= 0;
+  gStatusPipe.inUse = gStatusPipe.listenFd < 0 && errno == EADDRINUSE;
+  if (gStatusPipe.listenFd < 0) return false;
+  gStatusPipe.path = path;
+  gStatusPipe.identity = SocketFileIdentity(path.c_str());
+  return true;
 }
 
 void StatusPipeServeOnce(int waitMs) {
@@ -76,7 +82,7 @@ void StatusPipeServeOnce(int waitMs) {
 }
 
 void StatusPipeServe() {
-  if (gStatusPipe.listenFd < 0) StatusPipeOpen(StatusPipePath());
+  if (gStatusPipe.listenFd < 0 && !gStatusPipe.inUse) StatusPipeOpen(StatusPipePath());
   for (;;) StatusPipeServeOnce(1000);
 }
 
@@ -85,7 +91,9 @@ void StatusPipeClose() {
   if (gStatusPipe.connected) DropClient();
   LineClose(gStatusPipe.listenFd);
   gStatusPipe.listenFd = -1;
-  if (!gStatusPipe.path.empty()) unlink(gStatusPipe.path.c_str());
+  if (!gStatusPipe.path.empty() && SocketFileIdentity(gStatusPipe.path.c_str()) == gStatusPipe.identity)
+    unlink(gStatusPipe.path.c_str());
+  gStatusPipe.path.clear();
 }
 
 void StatusPipeWrite(char tag, const void* payload, int length) {

@@ -12,7 +12,9 @@ struct StatusPipeState {
   int clientFd = -1;
   std::atomic<bool> connected{false};
   std::string pending;  // the unsent rest of records the socket could not take yet
-  std::string path;
+  std::string path;      // the socket file this program made ("" when none)
+  std::string identity;  // that file's identity, to remove it only while it is ours
+  bool inUse = false;    // another live program serves the path
 };
 
 extern StatusPipeState gStatusPipe;
@@ -22,8 +24,12 @@ std::string StatusPipePath();
 // Creates the socket (mode 0600) and serves it, one pass a second; never
 // returns.  StatusPipeServeOnce is one pass (tests).
 [[noreturn]] void StatusPipeServe();
+// Creates the socket; false when it cannot, with inUse set when another live
+// program already serves that path (this one then runs without it).
 bool StatusPipeOpen(const std::string& path);
 void StatusPipeServeOnce(int waitMs);
+// Closes the socket and removes its file, unless the path now names another
+// program's socket.
 void StatusPipeClose();
 
 // Writes one record (tag, then payload) while a client is connected.

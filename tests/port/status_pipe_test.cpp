@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "platform/socket_line.h"
 #include "port/status_pipe.h"
 #include "support/line_peer.h"
 
@@ -68,6 +69,37 @@ TEST_F(StatusPipeTest, RecordsReachTheClientWhole) {
   std::string record = ReadCount(second, 82);
   EXPECT_EQ(record, "E" + std::string(80, 'x') + std::string(1, '\0'));
   close(second);
+}
+
+// Two copies of the program on one path: the second says the path is in use
+// and, when it ends, leaves the first one's socket alone; a program whose
+// file was replaced meanwhile removes nothing either.
+TEST(StatusPipeShared, OnlyTheOwnSocketFileIsRemoved) {
+  TempDir dir;
+  std::string path = dir.path() + "/krxfer.sock";
+  int first = SocketListen(path.c_str(), 1);
+  ASSERT_GE(first, 0);
+  EXPECT_FALSE(StatusPipeOpen(path));
+  EXPECT_TRUE(gStatusPipe.inUse);
+  StatusPipeClose();
+  int client = Connect(path);
+  EXPECT_GE(client, 0) << "the first program's socket was removed";
+  if (client >= 0) close(client);
+  close(first);
+
+  ASSERT_TRUE(StatusPipeOpen(path));  // the first one's file is stale now
+  EXPECT_FALSE(gStatusPipe.inUse);
+  unlink(path.c_str());
+  int other = SocketListen(path.c_str(), 1);
+  ASSERT_GE(other, 0);
+  StatusPipeClose();
+  struct stat st;
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << "another program's socket was removed";
+  close(other);
+
+  ASSERT_TRUE(StatusPipeOpen(path));
+  StatusPipeClose();
+  EXPECT_NE(lstat(path.c_str(), &st), 0);  // its own file goes
 }
 
 }  // namespace
