@@ -18,6 +18,7 @@
 #include "screen/console.h"
 #include "screen/line_edit.h"
 #include "screen/menu.h"
+#include "screen/virtual_screen.h"
 #include "screen/windows.h"
 #include "transfer/progress.h"
 #include "transfer/zmodem.h"
@@ -340,9 +341,30 @@ void SendMenu() {
                SendFiles, 15);
 }
 
+namespace {
+
+// The header that starts an auto-receive is no text of the far side: its
+// glyphs, from the '*' run in front of the trigger to the end of the row, are
+// erased before the transfer saves the screen.  Called before the emulation
+// sees the line end, so the cursor still stands on the header's row.
+void EraseHeaderOnScreen(const std::string& line, size_t triggerAt) {
+  const TransferFrontEnd& t = gTransfer;
+  if (triggerAt == 0 || line[triggerAt - 1] != '*' || t.padRow != VsWhereY()) return;
+  int32_t column = VsWhereX(), row = VsWhereY();
+  VsGotoXY(t.padColumn, t.padRow);
+  VsDeleteChars(81 - t.padColumn);
+  VsGotoXY(column, row);
+}
+
+}  // namespace
+
 uint8_t AutoReceiveScan(uint8_t ch) {
   TransferFrontEnd& t = gTransfer;
   if (ch != '\r' && ch != '\n') {
+    if (ch == '*' && (t.autoLength == 0 || t.autoLine[t.autoLength - 1] != '*')) {
+      t.padColumn = VsWhereX();
+      t.padRow = VsWhereY();
+    }
     if (t.autoLength < 80) t.autoLine[t.autoLength++] = static_cast<char>(ch);
     return ch;
   }
@@ -350,7 +372,9 @@ uint8_t AutoReceiveScan(uint8_t ch) {
   t.autoLength = 0;
   for (int i = 0; i < kProtocolCount; ++i) {
     std::string trigger = CONFIG_TEXT(gConfig.ExternalProtocols[i].AutoReceive);
-    if (trigger.empty() || line.find(trigger) == std::string::npos) continue;
+    size_t at = trigger.empty() ? std::string::npos : line.find(trigger);
+    if (at == std::string::npos) continue;
+    EraseHeaderOnScreen(line, at);
     RxGate.Reset();
     StatusGate.Reset();
     KeyGate.Reset();

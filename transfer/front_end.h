@@ -17,6 +17,9 @@ struct TransferFrontEnd {
   std::string scriptPath;       // set by a script for one receive or send
   char autoLine[81] = {};
   int autoLength = 0;
+  // Where the last run of '*' in the line began on the screen: a header
+  // that starts an auto-receive is erased from there.
+  int padColumn = 0, padRow = 0;
 };
 
 extern TransferFrontEnd gTransfer;
