@@ -131,6 +131,7 @@ void TerminalStart() {
   SleepMs(250);
   PortOpen(cfg.Line.Port, cfg.Line.Speed, cfg.Line.Parity, cfg.Line.DataBits, cfg.Line.StopBits);
   SleepMs(250);
+  if (std::string notice = PortSpeedNotice(); !notice.empty()) TerminalMessage((notice + "\n\r").c_str());
   if (PortFifoOn() == 1) TerminalMessage("Enabling 16550A FIFO buffering\n\r");
   PortSetXonXoff(cfg.Options.XonXoff);
   if (cfg.Line.RtsCts && PortCheckCts() == 0) TerminalMessage("CTS not raised: disabling RTS/CTS flow control\n\r");

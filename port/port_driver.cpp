@@ -115,8 +115,15 @@ void PortOpen(int port, int32_t speed, int parity, int dataBits, int stopBits) {
   }
   if (gPort.openPort == 0 || gPort.pipeMode) return;
 
+  gPort.refusedSpeed = gPort.actualSpeed = 0;
   WithSerial([&](int fd) {
-    SerialSetRate(fd, speed);
+    // A speed the driver refuses or changes is noted for the start-up screen.
+    bool taken = SerialSetRate(fd, speed);
+    int32_t actual = SerialGetRate(fd);
+    if (!taken || actual != speed) {
+      gPort.refusedSpeed = speed == 0 ? -1 : speed;
+      gPort.actualSpeed = actual;
+    }
     SerialSetLine(fd, dataBits, TranslateParity(parity), stopBits == 2 ? 2 : 1);
   });
   PortRaiseDtr();
@@ -124,6 +131,14 @@ void PortOpen(int port, int32_t speed, int parity, int dataBits, int stopBits) {
   PortSetDcb();
   PortCheckCts();
   PortFifoOn();
+}
+
+std::string PortSpeedNotice() {
+  if (gPort.refusedSpeed == 0) return "";
+  std::string asked = gPort.refusedSpeed < 0 ? "0" : std::to_string(gPort.refusedSpeed);
+  if (gPort.actualSpeed > 0)
+    return "The port does not take " + asked + " bps: the line runs at " + std::to_string(gPort.actualSpeed) + " bps";
+  return "The port does not take " + asked + " bps";
 }
 
 void PortClose() {

@@ -11,6 +11,8 @@
 // functions so tests can record pauses instead of waiting.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 // Modem input signals as PortModemStatus reports them.
@@ -35,6 +37,9 @@ int PortXonXoff();
 // RTS/CTS flow control in force (cleared when CTS did not come up).
 int PortRtsCtsOn();
 int PortFifoOn();
+// After PortOpen: a sentence saying the device did not take the speed asked
+// for (and the speed it runs at), or "" when it did.
+std::string PortSpeedNotice();
 void PortNoFifo();
 void PortFifoOff();
 int PortCheckCts();

@@ -52,6 +52,9 @@ struct PortState {
   std::atomic<bool> pipeConnected{false};
   std::atomic<bool> closing{false};  // makes a write waiting for room give up
   uint32_t deviceOpens = 0;          // devices opened so far (a reopen shows here)
+  // The last open asked for a speed the device did not take: what was asked
+  // and what the line runs at (-1 when unknown); 0 asked = nothing refused.
+  int32_t refusedSpeed = 0, actualSpeed = 0;
 
   // Line flags.
   std::atomic<bool> xonXoffOn{false};

@@ -117,6 +117,11 @@ TEST_F(SerialPortTest, ReopenWithNewSettingsKeepsDeviceAndClosePutsBackItsOwn) {
     EXPECT_EQ(stopBits, c.stopBits);
   }
 
+  EXPECT_EQ(PortSpeedNotice(), "");
+  // A speed the device does not take is told, with the speed the line keeps.
+  PortOpen(1, 0, 0, 8, 1);
+  EXPECT_EQ(PortSpeedNotice(), "The port does not take 0 bps: the line runs at 31250 bps");
+
   PortClose();
   EXPECT_EQ(PortCurrent(), 0);
   EXPECT_EQ(SerialGetRate(slave_), 4800);
