@@ -26,10 +26,16 @@ run_ctest "$root/build-asan"
 
 "$root/scripts/fuzz.sh"
 
-# Both ctest runs passed (set -e stops at a failure); count what ran.
+# Both ctest runs passed (set -e stops at a failure); one line per build, then
+# the total of runs (the same tests run once in each build).
 total=0
-for log in "$logs"/*.log; do
-  n=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
-  total=$((total + ${n:-0}))
+for build in build build-asan; do
+  n=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$logs/$build.log" | tail -1)
+  n=${n:-0}
+  total=$((total + n))
+  case $build in
+    build) echo "tests, normal build: $n passed, 0 failed" ;;
+    *) echo "tests, sanitizer build: $n passed, 0 failed" ;;
+  esac
 done
-echo "tests: $total passed, 0 failed"
+echo "all: $total test runs passed (each build runs the whole suite)"
