@@ -318,11 +318,14 @@ void CursorVertical(int delta) {
 }
 
 void SetMode(const Vt102Parser& p, bool on) {
-  if (p.Selector() == '4') {
+  std::string_view mode = p.ModeText();
+  // Insert mode is the mode number 4 (also written ?4); a longer number that
+  // ends in 4, such as the bracketed paste mode ?2004 that shells set at every
+  // prompt, is another mode.
+  if (mode.size() == 2 && mode[1] == '4' && !(mode[0] >= '0' && mode[0] <= '9')) {
     st.insertMode = on;
     return;
   }
-  std::string_view mode = p.ModeText();
   if (mode == "?7") {
     st.autoWrap = on;
     Vt102ApplyWrap();

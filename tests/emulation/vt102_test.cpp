@@ -121,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScreenCase{"InsertMode", "abc\r\x1B[4hX\x1B[4lY", {{1, "XYbc"}}, 3, 1},
         ScreenCase{"InsertModeLooksAtLastByteOnly", "abc\r\x1B[?4hX", {{1, "Xabc"}}, 2, 1},
+        // Private modes whose number merely ends in 4 (bracketed paste, which
+        // shells turn on at every prompt) leave insert mode alone.
+        ScreenCase{"BracketedPasteIsNotInsertMode", "abc\r\x1B[?2004hXY", {{1, "XYc"}}, 3, 1},
+        ScreenCase{"FocusReportsOffKeepInsertMode", "abc\r\x1B[4h\x1B[?1004lX", {{1, "Xabc"}}, 2, 1},
+        ScreenCase{"InsertModeAmongOtherModes", "abc\r\x1B[20;4hX", {{1, "Xabc"}}, 2, 1},
         ScreenCase{"AutowrapOn", "\x1B[?7h" + std::string(80, 'a') + "b", {{2, "b"}}, 2, 2},
         ScreenCase{"AutowrapOff", "\x1B[?7l" + std::string(80, 'a') + "b", {{1, std::string(79, 'a') + "b"}, {2, ""}},
                    81, 1},
