@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A newcomer's first start: the key-set choice, the help key named at
 # start-up, the key help screen; commands bound to keys (ECHO ON/OFF, STATUS,
-# HANG-UP on the socket line and back, a DOS command); Alt-X ends the program.
+# HANG-UP on the socket line, told in the terminal area, and back, a DOS
+# command); Alt-X ends the program.
 KRTERM=$1 KRCFG=$2 KRHOST=$3
 source "$(dirname "$0")/lib.sh"
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -64,6 +65,7 @@ send_keys M-h
 wait_screen "Disconnecting pipe..."
 popup_done
 wait_screen "Offline"
+wait_screen "*** CARRIER LOST ***  Press Alt+H (HANG-UP) to connect again"
 sleep 0.8
 send_keys M-h
 wait_screen "Attempting to connect pipe..."
