@@ -23,6 +23,7 @@
 #include "port/port_driver.h"
 #include "screen/console.h"
 #include "screen/virtual_screen.h"
+#include "transfer/front_end.h"
 #include "screen/windows.h"
 
 const char* const kVersion = "2.2/THREAD";
@@ -246,6 +247,9 @@ void DisplayThreadMain() {
     for (int i = 0; i < n; ++i) {
       uint8_t b = buffer[i];
       uint8_t t = ReceiveFilter(static_cast<uint8_t>(InXlate[b] & 0xFF));
+      // The bytes taken with a header that started a download (the end of
+      // the header, XON) belong to the finished transfer: not shown.
+      if (AutoReceiveTookOver()) break;
       EmuReceive(b, t);
       if (t == 0x0D && gConfig.Options.LineFeeds) {
         uint8_t t2 = ReceiveFilter(static_cast<uint8_t>(InXlate[0x0A] & 0xFF));

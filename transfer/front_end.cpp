@@ -350,10 +350,10 @@ namespace {
 void EraseHeaderOnScreen(const std::string& line, size_t triggerAt) {
   const TransferFrontEnd& t = gTransfer;
   if (triggerAt == 0 || line[triggerAt - 1] != '*' || t.padRow != VsWhereY()) return;
-  int32_t column = VsWhereX(), row = VsWhereY();
+  // The cursor stays where the header began: what the far side sends after
+  // the transfer takes the header's place.
   VsGotoXY(t.padColumn, t.padRow);
   VsDeleteChars(81 - t.padColumn);
-  VsGotoXY(column, row);
 }
 
 }  // namespace
@@ -381,11 +381,18 @@ uint8_t AutoReceiveScan(uint8_t ch) {
     t.defaultFileName = FindNameOnScreen();
     SleepMs(100);
     ReceiveFiles(i);
+    t.autoReceiveRan = true;
     RxGate.Post();
     StatusGate.Post();
     KeyGate.Post();
   }
   return ch;
+}
+
+bool AutoReceiveTookOver() {
+  bool ran = gTransfer.autoReceiveRan;
+  gTransfer.autoReceiveRan = false;
+  return ran;
 }
 
 void SelectProtocolByHotkey(char hotkey) {

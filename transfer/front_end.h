@@ -20,6 +20,9 @@ struct TransferFrontEnd {
   // Where the last run of '*' in the line began on the screen: a header
   // that starts an auto-receive is erased from there.
   int padColumn = 0, padRow = 0;
+  // An auto-receive ran: the bytes the display thread took from the queue
+  // with the trigger are the protocol's, not text.
+  bool autoReceiveRan = false;
 };
 
 extern TransferFrontEnd gTransfer;
@@ -37,6 +40,9 @@ void ReceiveMenu();
 void SendMenu();
 // Fed with every received character; hands it back unchanged.
 uint8_t AutoReceiveScan(uint8_t ch);
+// True once after an auto-receive ran: the rest of the received batch that
+// held its trigger belongs to the protocol and is not shown.
+bool AutoReceiveTookOver();
 void SelectProtocolByHotkey(char hotkey);
 void SignalTransferEnd();
 std::string FindNameOnScreen();

@@ -112,8 +112,11 @@ TEST_F(CaptureTest, FailedOutputKeepsTheScrollbackInOrder) {
     lines.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
   }
   ASSERT_GE(lines.size(), 3u);
-  for (const std::string& line : lines)
-    if (!line.empty()) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+  for (const std::string& line : lines) {
+    if (!line.empty()) {
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+    }
+  }
   EXPECT_EQ(lines.back(), "second line");
   ScrollbackReset();
   }

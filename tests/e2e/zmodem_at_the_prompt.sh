@@ -32,7 +32,7 @@ sleep 3
 screen=$(screen_text)
 grep -q "command not found" <<<"$screen" && fail "the shell was sent protocol headers"
 grep -qE 'B0[0-9a-f]{12}' <<<"$screen" && fail "a protocol header is left on the screen"
-# The row under the command ends with the shell's new prompt.
+# The row under the command holds the shell's new prompt and nothing else.
 after=$(grep -A1 -F 'kr$ sz data.bin' <<<"$screen" | tail -n 1)
-[[ "$after" == *'kr$' ]] || fail "no prompt after the transfer (the row reads: $after)"
+[[ "$after" =~ ^kr\$\ *$ ]] || fail "not just the prompt after the transfer (the row reads: $after)"
 echo "zmodem_at_the_prompt: passed"
