@@ -1,6 +1,7 @@
 // The transfer progress window, its status-socket records and the watchdog.
 #include "transfer/progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,24 +19,40 @@ ProgressState gProgress;
 
 namespace {
 
-constexpr int kLeft = 35, kTop = 12;  // the window: columns 35..80, rows 12..25
+// The window: columns 35..80 and rows 12..25 of the screen; its twelve rows
+// of 39 cells start at column 35, row 12, and are counted from 1.
+constexpr int kLeft = 35, kTop = 12, kRowWidth = 39;
+// Widths of the fields.  The status and file-name rows keep column 39 as the
+// window's right margin.
+constexpr int kTextWidth = 38, kBytesWidth = 18, kSpeedWidth = 6, kTimeWidth = 5, kErrorWidth = 18;
+constexpr int kBarWidth = 20;
 
 // Writes text at a position inside the window (column, row counted from 1)
-// in the field colours.
-void At(int column, int row, const std::string& text, int fg = -1, int bg = -1) {
+// in the field colours, cut to width cells and padded with blanks to them.
+void At(int column, int row, const std::string& text, int width, int fg = -1, int bg = -1) {
   const ColorsBlock& c = gConfig.Colors;
+  std::string cells = text.substr(0, static_cast<size_t>(width));
+  cells.resize(static_cast<size_t>(width), ' ');
   ConWindow(1, 1, 80, 25);
   ConSetColor(fg < 0 ? c.MenuFg : fg);
   ConSetBackground(bg < 0 ? c.MenuBg : bg);
-  ConGotoXY(kLeft + column, kTop + row - 1);
-  ConWrite(text.data(), static_cast<int>(text.size()));
+  ConGotoXY(kLeft + column - 1, kTop + row - 1);
+  ConWrite(cells.data(), width);
 }
 
+// The status and file-name rows: centred by the text's full length, of which
+// the first cut characters show.
 void Centred(int row, const std::string& text, size_t cut) {
-  At(1, row, std::string(38, ' '));
   int lead = 19 - static_cast<int>(text.size()) / 2;
-  std::string shown = text.substr(0, cut);
-  At(1, row, std::string(lead > 0 ? lead : 0, ' ') + shown);
+  At(1, row, std::string(lead > 0 ? lead : 0, ' ') + text.substr(0, cut), kTextWidth);
+}
+
+// A figure in the unit of the given power of 1,024 ("", K, M, G, T).
+std::string InUnit(long value, int power) {
+  static const char* const kUnits[] = {"", "K", "M", "G", "T"};
+  long divisor = 1;
+  for (int i = 0; i < power; ++i) divisor *= 1024;
+  return FormatThousands(value / divisor) + kUnits[power];
 }
 
 }  // namespace
@@ -46,31 +63,65 @@ int ProgressBarValue(long count, long size) {
   return static_cast<int>((count * 100 / size) * 2 / 10);
 }
 
+// Both figures whole in the smallest unit in which "size of size" fits the
+// field, so that the unit stays the same while a file arrives.
 std::string ProgressBytesText(long count, long size) {
-  if (size < 0) return FormatThousands(count);
-  return FormatThousands(count).substr(0, 7) + " of " + FormatThousands(size).substr(0, 7);
+  std::string text;
+  for (int power = 0; power <= 4; ++power) {
+    if (size < 0) {
+      text = InUnit(count, power);
+      if (text.size() <= kBytesWidth) break;
+      continue;
+    }
+    std::string total = InUnit(size, power);
+    text = InUnit(count, power) + " of " + total;
+    if (2 * total.size() + 4 <= kBytesWidth && text.size() <= kBytesWidth) break;
+  }
+  return text;
+}
+
+std::string ProgressSpeedText(long cps) {
+  char text[24];
+  if (cps <= 999999)
+    std::snprintf(text, sizeof text, "%ld", cps);
+  else if (cps / 1024 <= 99999)
+    std::snprintf(text, sizeof text, "%ldK", cps / 1024);
+  else
+    std::snprintf(text, sizeof text, "%ldM", cps / (1024 * 1024));
+  return text;
+}
+
+std::string ProgressTimeText(long minutes, int tenths) {
+  char text[24];
+  if (minutes <= 999)
+    std::snprintf(text, sizeof text, "%3ld.%1d", minutes, tenths);
+  else if (minutes <= 99999)
+    std::snprintf(text, sizeof text, "%5ld", minutes);
+  else
+    std::snprintf(text, sizeof text, "%4ldK", std::min(minutes / 1000, 9999L));
+  return text;
 }
 
 void ProgressOpen() {
   const ColorsBlock& c = gConfig.Colors;
-  std::string full(39, '\xDF'), lower(39, '\xDC');
-  At(0, 1, full, c.MenuBorderFg, c.MenuHighlightBg);
-  At(0, 2, "        File Transfer Information      ", c.MenuSecondaryFg, c.MenuHighlightBg);
-  At(0, 3, lower, c.MenuBorderFg, c.MenuHighlightBg);
-  At(0, 4, std::string(39, ' '));
-  At(0, 5, std::string(39, ' '));
-  At(0, 6, "     0% ");
-  At(8, 6, " Info not available ", c.MenuFg, 0);
-  At(28, 6, " 100%      ");
-  At(0, 7, lower, c.MenuBorderFg, c.MenuBg);
-  At(0, 8, std::string(39, ' '));
-  At(0, 9, "  Time         minutes left            ");
-  At(0, 10, "  Bytes                      CPS       ");
-  At(0, 11, "  Errors          [                  ] ");
-  At(0, 12, lower, c.MenuBorderFg, c.MenuHighlightBg);
+  const std::string upper(kRowWidth, '\xDF'), lower(kRowWidth, '\xDC'), blank(kRowWidth, ' ');
+  At(1, 1, upper, kRowWidth, c.MenuBorderFg, c.MenuHighlightBg);
+  At(1, 2, "        File Transfer Information      ", kRowWidth, c.MenuSecondaryFg, c.MenuHighlightBg);
+  At(1, 3, lower, kRowWidth, c.MenuBorderFg, c.MenuHighlightBg);
+  At(1, 4, blank, kRowWidth);
+  At(1, 5, blank, kRowWidth);
+  At(1, 6, "     0% ", 8);
+  At(9, 6, " Info not available ", kBarWidth, c.MenuFg, 0);
+  At(29, 6, " 100%      ", 11);
+  At(1, 7, lower, kRowWidth, c.MenuBorderFg, c.MenuBg);
+  At(1, 8, blank, kRowWidth);
+  At(1, 9, "  Time         minutes left            ", kRowWidth);
+  At(1, 10, "  Bytes                      CPS       ", kRowWidth);
+  At(1, 11, "  Errors          [                  ] ", kRowWidth);
+  At(1, 12, lower, kRowWidth, c.MenuBorderFg, c.MenuBg);
   static const char* kHelp[] = {
       "\xB1 Transferring file \xB1 Press ESC to cancel transfer                             \xB1"};
-  HelpLine(kHelp, gConfig.Display.StatusLineRow, 0, c.StatusLineFg, c.StatusLineBg);
+  HelpLine(kHelp, HelpLineRow(), 0, c.StatusLineFg, c.StatusLineBg);
   gProgress.barValue = -1;
 }
 
@@ -107,45 +158,47 @@ void ProgressFileSize(long bytes) {
 void ProgressBytes(long count) {
   if (count < 1024) {
     PortResetCounters();
-    At(34, 10, "------");
+    At(34, 10, "------", kSpeedWidth);
   } else {
-    gProgress.speed = gProgress.direction == TransferDirection::Download ? PortRxRate(0) : PortTxRate(0);
-    char text[16];
-    std::snprintf(text, sizeof text, "%-6ld", gProgress.speed);
-    At(34, 10, text);
-    if (gStatusPipe.connected) StatusPipeNumber('C', static_cast<int32_t>(gProgress.speed));
+    long rate = gProgress.direction == TransferDirection::Download ? PortRxRate(0) : PortTxRate(0);
+    // The port gives no rate in the first second after its counters were
+    // reset: the field stays "------" rather than claiming 0.
+    if (rate > 0) {
+      gProgress.speed = rate;
+      At(34, 10, ProgressSpeedText(rate), kSpeedWidth);
+      if (gStatusPipe.connected) StatusPipeNumber('C', static_cast<int32_t>(rate));
+    } else {
+      At(34, 10, "------", kSpeedWidth);
+    }
   }
   if (gStatusPipe.connected) StatusPipeNumber('B', static_cast<int32_t>(count));
   long size = gProgress.fileSize;
   if (size >= 0) {
     int bar = ProgressBarValue(count, size);
     if (bar != gProgress.barValue) {
-      At(9, 6, std::string(bar, '\xDB'), 15, 0);
-      At(9 + bar, 6, std::string(20 - bar, ' '), 7, 0);
+      At(9, 6, std::string(bar, '\xDB'), kBarWidth, 15, 0);
       gProgress.barValue = bar;
     }
   }
-  if (count == 0) At(10, 10, std::string(18, ' '));
-  At(10, 10, ProgressBytesText(count, size));
-  if (size > 0 && gProgress.speed > 0) {
-    long remaining = size - count;
-    int minutes = 0, tenths = 0;
+  At(10, 10, ProgressBytesText(count, size), kBytesWidth);
+  // Time left needs a rate, except once the whole file is there.
+  long remaining = size - count;
+  if (size > 0 && (gProgress.speed > 0 || remaining <= 0)) {
+    long minutes = 0;
+    int tenths = 0;
     if (remaining > 0) {
       long seconds = remaining / gProgress.speed;
-      minutes = static_cast<int>(seconds / 60);
+      minutes = seconds / 60;
       tenths = static_cast<int>((seconds % 60) / 6);
     }
-    char text[16];
-    std::snprintf(text, sizeof text, "%3d.%1d", minutes, tenths);
-    At(10, 9, text);
-    if (gStatusPipe.connected) StatusPipeTime(minutes, tenths);
+    At(10, 9, ProgressTimeText(minutes, tenths), kTimeWidth);
+    if (gStatusPipe.connected) StatusPipeTime(static_cast<int32_t>(std::min(minutes, 0x7FFFFFFFL)), tenths);
   }
   TransferPoll();
 }
 
 void ProgressError(const std::string& text) {
-  At(20, 11, std::string(18, ' '));
-  At(20, 11, text.substr(0, 18));
+  At(20, 11, text, kErrorWidth);
   if (gStatusPipe.connected) StatusPipeText('E', text);
   TransferPoll();
 }
@@ -154,7 +207,7 @@ void ProgressErrorCount(int n) {
   gProgress.errorCount = n;
   char text[24];
   std::snprintf(text, sizeof text, "%d   ", n);
-  At(10, 11, text);
+  At(10, 11, text, static_cast<int>(std::strlen(text)));
   TransferPoll();
 }
 

@@ -44,5 +44,12 @@ void TransferPoll();
 
 // The bar length in cells (0..20) for count of size bytes.
 int ProgressBarValue(long count, long size);
-// "12,345,678" cut to seven characters when the size is known.
+// The bytes field (18 cells): "1,000 of 3,000", or the count alone when the
+// size is not known.  Figures are shown whole; when they do not fit they
+// are given in K, M, G or T (powers of 1,024), the unit chosen by the size.
 std::string ProgressBytesText(long count, long size);
+// The speed field (6 cells): characters per second, in K or M above 999,999.
+std::string ProgressSpeedText(long cps);
+// The time-left field (5 cells): minutes and tenths up to 999.9, whole
+// minutes up to 99,999, then thousands of minutes ("347K").
+std::string ProgressTimeText(long minutes, int tenths);

@@ -12,9 +12,12 @@ TEST(Progress, BarAndByteFigures) {
   EXPECT_EQ(ProgressBarValue(0, 0), 0);
   EXPECT_EQ(ProgressBarValue(3000, 3000), 20);
   EXPECT_EQ(ProgressBarValue(2999, 3000), 19);
-  EXPECT_EQ(ProgressBytesText(12345678, 20000000), "12,345, of 20,000,");
-  EXPECT_EQ(ProgressBytesText(12345678, -1), "12,345,678");
   EXPECT_EQ(ProgressBytesText(999, 1000), "999 of 1,000");
+  EXPECT_EQ(ProgressBytesText(12345678, -1), "12,345,678");
+  // Figures are never cut: too long in bytes, both go to K (or M, ...).
+  EXPECT_EQ(ProgressBytesText(12345678, 20000000), "12,056K of 19,531K");
+  EXPECT_EQ(ProgressBytesText(9999, 9999999), "9K of 9,765K");
+  EXPECT_EQ(ProgressBytesText(1L << 50, -1), "1,099,511,627,776K");
 }
 
 // ESC cancels only while an engine runs; after it returns, the window's last
