@@ -117,10 +117,20 @@ ProtocolKind ProtocolKindOf(const char* command) {
 }
 
 void ProtocolTableBuildDefaults() {
-  if (gConfig.ExternalProtocols[0].Name[0] != '\0') return;
-  int i = 0;
+  Config& cfg = gConfig;
+  // Each built-in entry the table lacks (by name) goes into the first free
+  // entry; an entry of the same name, the user's or an earlier start's,
+  // stays as it is.  A table full of the user's own entries is left whole.
   for (const BuiltIn& b : kBuiltIns) {
-    ProtocolEntry& e = gConfig.ExternalProtocols[i++];
+    int free = -1;
+    bool present = false;
+    for (int i = 0; i < kProtocolCount && !present; ++i) {
+      present = CONFIG_TEXT(cfg.ExternalProtocols[i].Name) == b.name;
+      if (free < 0 && cfg.ExternalProtocols[i].Name[0] == '\0') free = i;
+    }
+    if (present || free < 0) continue;
+    ProtocolEntry& e = cfg.ExternalProtocols[free];
+    std::memset(&e, 0, sizeof e);
     CONFIG_SET_TEXT(e.Name, b.name);
     e.Hotkey = b.hotkey;
     e.PromptFilename = b.promptFilename;
@@ -128,8 +138,16 @@ void ProtocolTableBuildDefaults() {
     CONFIG_SET_TEXT(e.ReceiveCommand1, b.command);
     CONFIG_SET_TEXT(e.SendCommand1, b.command);
   }
-  // The auto-download setting decides whether Zmodem starts by itself.
-  if (!gConfig.Options.AutoDownload) gConfig.ExternalProtocols[0].AutoReceive[0] = '\0';
+  // The auto-download setting decides at every start whether the built-in
+  // Zmodem entry starts a download by itself: its auto-receive string is
+  // the Zmodem opening when the setting is on and empty when it is off, so
+  // a string erased while it was off comes back once it is on again.
+  const BuiltIn& zmodem = kBuiltIns[0];
+  for (ProtocolEntry& e : cfg.ExternalProtocols) {
+    if (CONFIG_TEXT(e.Name) != zmodem.name || CONFIG_TEXT(e.ReceiveCommand1) != zmodem.command) continue;
+    CONFIG_SET_TEXT(e.AutoReceive, cfg.Options.AutoDownload ? zmodem.autoReceive : "");
+    break;
+  }
 }
 
 int ProtocolCount() {

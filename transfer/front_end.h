@@ -27,8 +27,10 @@ struct TransferFrontEnd {
 
 extern TransferFrontEnd gTransfer;
 
-// Fills the built-in entries (Zmodem, the Xmodem variants, Ymodem, Ascii)
-// when the protocol table is empty.
+// At each start: adds the built-in entries (Zmodem, the Xmodem variants,
+// Ymodem, Ascii) the protocol table lacks by name, without touching other
+// entries, and sets the built-in Zmodem entry's auto-receive string from the
+// auto-download setting.
 void ProtocolTableBuildDefaults();
 // Entries in use (the table ends at the first empty name).
 int ProtocolCount();
