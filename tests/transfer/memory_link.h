@@ -1,6 +1,6 @@
 // An in-memory byte link for the Zmodem frame layer and engine: reads come
 // from a prepared input (a time-out when it runs out), writes collect in
-// `output`, and pauses, statuses, errors and the bytes given back to the
+// `output`, and pauses, breaks, statuses, errors and the bytes given back to the
 // terminal are recorded.
 #pragma once
 
@@ -23,6 +23,7 @@ class MemoryLink : public ZByteLink {
   bool InputWaiting() override { return next < input.size(); }
   void FlushInput() override {}
   void FlushOutput() override {}
+  void SendBreak() override { ++breaks; }
   void Status(const std::string& text) override { statuses.push_back(text); }
   void Error(const std::string& text, int) override { errors.push_back(text); }
   void PassOn(const std::string& bytes) override { givenBack += bytes; }
@@ -32,5 +33,6 @@ class MemoryLink : public ZByteLink {
   std::string output;
   std::string givenBack;
   std::vector<int> pauses;
+  int breaks = 0;
   std::vector<std::string> statuses, errors;
 };
