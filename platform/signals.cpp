@@ -40,6 +40,9 @@ void SignalsBlock() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // A write past the file size limit (ulimit -f) must fail with EFBIG, so
+  // a download ends with a disk error instead of ending the program.
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void SignalsStart(void (*onTerminate)(), void (*onInterrupt)()) {

@@ -5,7 +5,8 @@
 #pragma once
 
 // Blocks the handled signals in the calling thread; call first thing in
-// main, before any thread exists, so every thread inherits the mask.
+// main, before any thread exists, so every thread inherits the mask.  SIGPIPE
+// and SIGXFSZ are ignored: writes fail with EPIPE or EFBIG instead.
 void SignalsBlock();
 // Starts the signal thread.  Either handler may be null.
 void SignalsStart(void (*onTerminate)(), void (*onInterrupt)());

@@ -2,9 +2,30 @@
 // duplicate-renaming pattern.
 #include "transfer/file_naming.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+ZFileInfo ZParseFileInfo(const uint8_t* info, int length) {
+  ZFileInfo parsed;
+  const size_t end = length > 0 ? static_cast<size_t>(length) : 0;
+  const void* found = std::memchr(info, 0, end);
+  const size_t nul = found ? static_cast<size_t>(static_cast<const uint8_t*>(found) - info) : end;
+  parsed.name.assign(reinterpret_cast<const char*>(info), std::min(nul, kZMaxNameLength));
+  long size = 0;
+  for (size_t i = nul + 1; i < end && info[i] != ' ' && info[i] != 0; ++i) {
+    const long digit = info[i] - '0';
+    if (size > (LONG_MAX - std::max(digit, 0L)) / 10)
+      size = LONG_MAX;
+    else
+      size = std::max(0L, size * 10 + digit);
+  }
+  parsed.size = size;
+  return parsed;
+}
 
 std::string ZReceivedFileName(const std::string& sent) {
   std::string name = sent;
@@ -12,6 +33,8 @@ std::string ZReceivedFileName(const std::string& sent) {
     size_t cut = name.rfind(separator);
     if (cut != std::string::npos) name.erase(0, cut + 1);
   }
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
   if (name.empty() || name == "." || name == "..") name = "unnamed";
   return name;
 }

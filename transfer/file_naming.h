@@ -4,11 +4,28 @@
 // the user's pattern.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+// What a ZFILE information block announces.
+struct ZFileInfo {
+  std::string name;  // as sent, at most kZMaxNameLength characters
+  long size = 0;
+};
+constexpr size_t kZMaxNameLength = 255;
+
+// Reads the block's first `length` bytes, never more: the name is what
+// comes before the first NUL (the rest of a longer name is dropped); the
+// size is the run after that NUL up to a blank or NUL, each byte taken as a
+// digit (value * 10 + byte - '0'), held between 0 and the largest long so
+// that no run of bytes overflows it.  No NUL: the name alone, size 0.
+ZFileInfo ZParseFileInfo(const uint8_t* info, int length);
+
 // The sender's name reduced to a plain file name: everything up to the last
-// ':' or '\' goes, then any directory part ('/', "..", a leading '/'); a
-// name that is empty, "." or ".." after that becomes "unnamed".
+// ':' or '\' goes, then any directory part ('/', "..", a leading '/'); each
+// control byte (below 0x20, and 0x7F) becomes '_', so that none reaches the
+// screen, the usage log or the file system; a name that is empty, "." or
+// ".." after that becomes "unnamed".
 std::string ZReceivedFileName(const std::string& sent);
 
 // True when the download directory takes a 16-character name with a blank

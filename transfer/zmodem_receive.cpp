@@ -1,6 +1,8 @@
 // The Zmodem receiver: the ZRINIT handshake, naming of each received file
 // (kept inside the download directory, FAT squeeze, resume, duplicate
 // renaming, skip), the ZRPOS/data loop and the closing exchange.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -47,6 +49,8 @@ class Receiver {
   int ReceiveFile();
   int OpenFile();
   bool WriteData();
+  // The disk refused the data: said on the screen and in the usage log.
+  void DiskError(int error);
   void SendAttention();
   void CloseSession();
 
@@ -60,6 +64,7 @@ class Receiver {
   uint8_t buffer_[kZMaxSubpacket];
   uint8_t attention_[kZMaxSubpacket + 1] = {};
   int readyType_ = ZRINIT;
+  bool diskError_ = false;
 };
 
 int Receiver::Run() {
@@ -81,6 +86,12 @@ int Receiver::Run() {
   f_.link().FlushOutput();
   f_.link().Status("Sending CAN");
   f_.SendCancel();
+  if (diskError_) {
+    // The window closes when the engine returns: the reason stays up for a
+    // moment first, since nothing else on the screen tells it.
+    f_.link().Status("Disk write error");
+    f_.link().Pause(2000);
+  }
   return 0;
 }
 
@@ -115,7 +126,9 @@ int Receiver::Handshake() {
         case ZCAN:
           return ZCAN;
         case ZFREECNT:
-          f_.SendHexAt(ZACK, static_cast<uint32_t>(FreeDiskBytes(dir_)));
+          // The count has 32 bits; more free space than that is told as
+          // the largest count rather than wrapping to a small one.
+          f_.SendHexAt(ZACK, static_cast<uint32_t>(std::min<long long>(FreeDiskBytes(dir_), 0xFFFFFFFF)));
           again = true;
           break;
         case ZCOMMAND:
@@ -143,13 +156,9 @@ int Receiver::Handshake() {
 // Names and opens the file the last ZFILE announced: 0 when open, ZSKIP,
 // or kZError.
 int Receiver::OpenFile() {
-  int count = f_.received;
-  int nul = 0;
-  while (nul < count && nul < 255 && buffer_[nul] != 0) ++nul;
-  name_ = ZReceivedFileName(std::string(reinterpret_cast<char*>(buffer_), static_cast<size_t>(nul)));
-  size_ = 0;
-  for (int i = nul + 1; i < count && buffer_[i] != ' ' && buffer_[i] != 0; ++i)
-    size_ = size_ * 10 + (buffer_[i] - '0');
+  ZFileInfo info = ZParseFileInfo(buffer_, f_.received);
+  name_ = ZReceivedFileName(info.name);
+  size_ = info.size;
   if (renameIfFat_ && !LongNamesAllowed(dir_)) name_ = FatSqueezeName(name_);
 
   start_ = 0;
@@ -209,7 +218,7 @@ bool Receiver::WriteData() {
   }
   size_t n = static_cast<size_t>(f_.received);
   if (std::fwrite(buffer_, 1, n, file_.get()) != n) {
-    f_.link().Status("Disk write error");
+    DiskError(errno);
     return false;
   }
   bytes_ += static_cast<long>(n);
@@ -253,7 +262,15 @@ int Receiver::ReceiveFile() {
           SendAttention();
           break;
         case ZEOF:
-          if (f_.receivedPosition == static_cast<uint32_t>(bytes_)) return ZEOF;
+          if (f_.receivedPosition == static_cast<uint32_t>(bytes_)) {
+            // What the stream still buffers must reach the disk before the
+            // file counts as complete.
+            if (std::fflush(file_.get()) != 0) {
+              DiskError(errno);
+              return kZError;
+            }
+            return ZEOF;
+          }
           step = Step::ReadHeader;
           break;
         case ZFILE:
@@ -304,6 +321,19 @@ int Receiver::ReceiveFile() {
         break;
     }
   }
+}
+
+// A size limit (EFBIG, with the limit's signal ignored) or a full disk
+// ends the download; what was written stays, to be resumed later.
+void Receiver::DiskError(int error) {
+  diskError_ = true;
+  const char* reason = error == EFBIG ? "File too large" : error == ENOSPC || error == EDQUOT ? "Disk full"
+                                                                                            : "Write failed";
+  f_.link().Status("Disk write error");
+  f_.CountError(reason);
+  char line[400];
+  std::snprintf(line, sizeof line, "Disk write error on %.255s: %s", name_.c_str(), reason);
+  LogWrite(line);
 }
 
 // The sender's attention string: 0xDD sends a break, 0xDE pauses 2 s.
