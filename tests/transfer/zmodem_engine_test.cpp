@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 
+#include "platform/keyboard.h"
 #include "support/temp_dir.h"
+#include "transfer/file_naming.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_script.h"
 
@@ -213,6 +217,175 @@ TEST_P(ClosingExchange, SendsOneZfinAndPassesTheFarSidesTextOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosingExchange, ::testing::ValuesIn(kClosingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The receiver's side of the rarer exchanges: ZSINIT and the attention
+// string it carries, ZFREECNT, ZCOMMAND, ZCRCQ, and the resume question.
+// Each row is a sender's script; the download directory holds "f" (with
+// `existing` in it) when that is not empty.
+constexpr int64_t kFreeBytes = -1;  // a reply position: the free bytes, at most 0xFFFFFFFF
+
+struct ReceiverCase {
+  const char* name;
+  std::string sender;
+  int resume;
+  bool renameDuplicates;
+  std::string existing;
+  uint16_t key;  // the answer to the resume question, 0 for none
+  std::vector<std::pair<int, int64_t>> replies;
+  std::map<std::string, std::string> files;
+  bool attention;  // "\x03" break, pause, "x" went out after the bad position
+};
+void PrintTo(const ReceiverCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kFileF3 = std::string("f\0" "3", 3);
+const std::string kTail = Script().Header(ZEOF, 3).Header(ZFIN, 0).Raw("OO").bytes();
+const int64_t kReady = 0x27000000;  // ZRINIT with CANFC32, CANBRK, CANOVIO, CANFDX
+
+const ReceiverCase kReceiverCases[] = {
+    {"ZsinitAttentionGoesOutAfterABadPosition",
+     Script()
+             .Header(ZSINIT, 0)
+             .Data(std::string("\x03\xDD\xDE" "x\0", 5), ZCRCW)
+             .File(kFileF3)
+             .Header(ZDATA, 7)
+             .Data("abc", ZCRCE)
+             .Header(ZDATA, 0)
+             .Data("abc", ZCRCE)
+             .bytes() +
+         kTail,
+     kResumeOff, false, "", 0,
+     {{ZRINIT, kReady}, {ZACK, 0}, {ZRPOS, 0}, {ZRPOS, 0}, {ZRINIT, kReady}, {ZFIN, 0}},
+     {{"f", "abc"}}, true},
+    {"ZsinitNotEndedByZcrcwIsRefused",
+     Script()
+             .Header(ZSINIT, 0)
+             .Data("\x03x", ZCRCG)
+             .File(kFileF3)
+             .Header(ZDATA, 7)
+             .Data("abc", ZCRCE)
+             .Header(ZDATA, 0)
+             .Data("abc", ZCRCE)
+             .bytes() +
+         kTail,
+     kResumeOff, false, "", 0,
+     {{ZRINIT, kReady}, {ZNAK, 0}, {ZRPOS, 0}, {ZRPOS, 0}, {ZRINIT, kReady}, {ZFIN, 0}},
+     {{"f", "abc"}}, false},
+    // A batch of no files ends at the sender's ZFIN without an answer.
+    {"ZfreecntIsAnsweredWithTheFreeBytes", Script().Header(ZFREECNT, 0).Header(ZFIN, 0).bytes(), kResumeOff, false,
+     "", 0, {{ZRINIT, kReady}, {ZACK, kFreeBytes}}, {}, false},
+    {"ZcommandIsAnsweredButNeverRun",
+     Script().Header(ZCOMMAND, 0).Data(std::string("touch ran\0", 10), ZCRCW).Header(ZFIN, 0).Raw("OO").bytes(),
+     kResumeOff, false, "", 0, {{ZRINIT, kReady}, {ZCOMPL, 0}, {ZFIN, 0}}, {}, false},
+    {"ZcrcqIsAcknowledgedWithTheCount",
+     Script().File(std::string("f\0" "6", 3)).Header(ZDATA, 0).Data("abc", ZCRCQ).Data("def", ZCRCE).Header(ZEOF, 6)
+         .Header(ZFIN, 0).Raw("OO").bytes(),
+     kResumeOff, false, "", 0, {{ZRINIT, kReady}, {ZRPOS, 0}, {ZACK, 3}, {ZRINIT, kReady}, {ZFIN, 0}},
+     {{"f", "abcdef"}}, false},
+    {"ResumeAskedAndTaken",
+     Script().File(std::string("f\0" "5", 3)).Header(ZDATA, 2).Data("cde", ZCRCE).Header(ZEOF, 5).Header(ZFIN, 0)
+         .Raw("OO").bytes(),
+     kResumeAsk, true, "ab", 'y', {{ZRINIT, kReady}, {ZRPOS, 2}, {ZRINIT, kReady}, {ZFIN, 0}}, {{"f", "abcde"}},
+     false},
+    {"ResumeAskedAndDeclinedStoresANewName",
+     Script().File(std::string("f\0" "5", 3)).Header(ZDATA, 0).Data("vwxyz", ZCRCE).Header(ZEOF, 5).Header(ZFIN, 0)
+         .Raw("OO").bytes(),
+     kResumeAsk, true, "ab", 'N', {{ZRINIT, kReady}, {ZRPOS, 0}, {ZRINIT, kReady}, {ZFIN, 0}},
+     {{"f", "ab"}, {"f.1", "vwxyz"}}, false},
+};
+
+class ReceiverExchange : public ZmodemEngine, public ::testing::WithParamInterface<ReceiverCase> {};
+
+TEST_P(ReceiverExchange, AnswersAndStores) {
+  const ReceiverCase& c = GetParam();
+  TempDir dir;
+  ScopedChdir inDir(dir.path());  // a command that ran would leave "ran" here
+  if (!c.existing.empty()) WriteFileBytes(dir.File("f"), c.existing);
+  KeyboardFlush();
+  if (c.key) KeyboardPush(c.key);
+  MemoryLink link(c.sender);
+  EXPECT_EQ(ZmodemReceiveOver(link, dir.path(), 38400, true, false, c.renameDuplicates, "%f.%1e%n", c.resume), 1);
+
+  const int64_t freeBytes = std::min<long long>(FreeDiskBytes(dir.path()), 0xFFFFFFFF);
+  std::vector<std::pair<int, int64_t>> replies;
+  for (const auto& [type, position] : Replies(link.output)) replies.emplace_back(type, position);
+  std::vector<std::pair<int, int64_t>> expected = c.replies;
+  for (auto& reply : expected)
+    if (reply.second == kFreeBytes) reply.second = freeBytes;
+  EXPECT_EQ(replies, expected);
+
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+  EXPECT_EQ(files, c.files);
+
+  const bool sent = link.output.find("\x03x") != std::string::npos;
+  EXPECT_EQ(sent, c.attention);
+  EXPECT_EQ(link.breaks, c.attention ? 1 : 0);
+  EXPECT_EQ(std::count(link.pauses.begin(), link.pauses.end(), 2000), c.attention ? 1 : 0);
+  uint16_t left;
+  EXPECT_FALSE(KeyboardPeek(&left));  // the answer was taken
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReceiverExchange, ::testing::ValuesIn(kReceiverCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The sender's side: ZCHALLENGE and ZCOMMAND while it waits for ZRINIT, and
+// a receiver that asks for the file's CRC after the ZFILE.  Each row gives
+// the receiver's opening header, the sender's answer that releases its
+// ZRINIT, and the reply to the first ZFILE.
+struct SenderCase {
+  const char* name;
+  std::string opening;
+  std::string answer;     // the receiver's ZRINIT follows once this went out
+  std::string afterFile;  // sent once the first ZFILE went out
+  std::vector<std::pair<int, uint32_t>> headers;  // the sender's headers
+};
+void PrintTo(const SenderCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kReceiverReady = HexHeader(ZRINIT, 0, CANFDX | CANOVIO);
+// The file holds "123456789": its CRC-32 register, not inverted, is the
+// complement of the standard check value 0xCBF43926.
+constexpr uint32_t kFileCrc = ~0xCBF43926u;
+
+const SenderCase kSenderCases[] = {
+    {"ChallengeIsAnsweredWithItsPosition", HexHeader(ZCHALLENGE, 0x12345678), HexHeader(ZACK, 0x12345678),
+     HexHeader(ZRPOS, 0), {{ZRQINIT, 0}, {ZACK, 0x12345678}, {ZFILE, 0}, {ZDATA, 0}, {ZEOF, 9}}},
+    {"CommandIsAnsweredWithZrqinit", HexHeader(ZCOMMAND, 0), HexHeader(ZRQINIT, 0) + HexHeader(ZRQINIT, 0),
+     HexHeader(ZRPOS, 0), {{ZRQINIT, 0}, {ZRQINIT, 0}, {ZFILE, 0}, {ZDATA, 0}, {ZEOF, 9}}},
+    {"CrcRequestIsAnsweredThenTheFileAnnouncedAgain", kReceiverReady, "", HexHeader(ZCRC, 0),
+     {{ZRQINIT, 0}, {ZFILE, 0}, {ZCRC, kFileCrc}, {ZFILE, 0}, {ZDATA, 0}, {ZEOF, 9}}},
+};
+
+class SenderExchange : public ZmodemEngine, public ::testing::WithParamInterface<SenderCase> {};
+
+TEST_P(SenderExchange, AnswersAndSends) {
+  const SenderCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir.File("f"), "123456789");
+  const std::string zfile("*\x18" "A\x04", 4), zeof("*\x18" "A\x0b", 4);
+  auto count = [](const std::string& out, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = out.find(what, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  StagedLink link;
+  link.Stage([](const std::string&) { return true; }, c.opening);
+  if (c.opening != kReceiverReady)
+    link.Stage([&](const std::string& out) { return out.find(c.answer) != std::string::npos; }, kReceiverReady);
+  link.Stage([&](const std::string& out) { return count(out, zfile) >= 1; }, c.afterFile);
+  if (c.afterFile != HexHeader(ZRPOS, 0))
+    link.Stage([&](const std::string& out) { return count(out, zfile) >= 2; }, HexHeader(ZRPOS, 0));
+  link.Stage([&](const std::string& out) { return count(out, zeof) >= 1; }, kReceiverReady);
+  EXPECT_TRUE(ZmodemSendFileOver(link, dir.File("f"), false, 38400, false, false))
+      << ::testing::PrintToString(link.statuses);
+  EXPECT_EQ(Replies(link.output), c.headers);
+  std::vector<DataFrame> frames = DataFrames(link.output);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].lengths, std::vector<int>{9});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SenderExchange, ::testing::ValuesIn(kSenderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
