@@ -77,7 +77,9 @@ host_options=(--emulation "$emulation" --terminfo "$terminfo" --erase "$erase")
 [ -z "${KRTERM_LOCALE:-}" ] || host_options+=(--locale "$KRTERM_LOCALE")
 "$bin/krhost" "$socket" "${host_options[@]}" &
 host=$!
-trap 'kill "$host" 2>/dev/null; wait "$host" 2>/dev/null || true' EXIT
+# The host may have ended first (its shell exited); the run command still
+# ends with krterm's status.
+trap 'kill "$host" 2>/dev/null || true; wait "$host" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -S "$socket" ] && break; sleep 0.1; done
 
 cd "$home"
