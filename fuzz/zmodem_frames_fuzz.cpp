@@ -1,10 +1,12 @@
 // Fuzz target: received bytes through the Zmodem header hunt and the data
-// subpacket reader, as a receiver meets them on the line.
+// subpacket reader, as a receiver meets them on the line, and the name and
+// size read from each file information subpacket.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "tests/transfer/memory_link.h"
+#include "transfer/file_naming.h"
 #include "transfer/zmodem_frames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (type == ZDATA || type == ZFILE || type == ZSINIT || type == ZCOMMAND) {
       for (int packets = 0; packets < 64; ++packets) {
         int end = framer.ReadData(buffer, sizeof buffer);
+        // A file's information is named as the receiver names it.
+        if (type == ZFILE && end >= kGotFrameEnd) ZReceivedFileName(ZParseFileInfo(buffer, framer.received).name);
         if (end != kGotCrcG && end != kGotCrcQ) break;
       }
     }
