@@ -80,7 +80,8 @@ TEST_F(ProtocolTable, MissingBuiltInsAreAddedAndUserEntriesKept) {
     ASSERT_EQ(ProtocolCount(), 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(Name(i), names[i]) << "entry " << i;
     EXPECT_EQ(std::string(Entry(7).ReceiveCommand1), "@ASCII %2");
-    EXPECT_EQ(Entry(7).PromptFilename, 1);
+    int prompt = Entry(7).PromptFilename;  // a packed field: read by value
+    EXPECT_EQ(prompt, 1);
   }
 }
 
