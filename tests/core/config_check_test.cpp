@@ -85,9 +85,10 @@ TEST(ConfigRepair, RandomBytesBecomeUsable) {
     for (int i = 0; i < 100 + round * 400; ++i) bytes[i] = static_cast<uint8_t>(random());
     EXPECT_FALSE(ConfigRepair("vi").empty());
     EXPECT_TRUE(ConfigRepair("vi").empty());
-    EXPECT_GE(gConfig.Line.Port, 1);
-    EXPECT_LE(gConfig.Line.Port, 9);
-    EXPECT_LE(gConfig.Colors.StatusLineBg, 15);
+    int port = gConfig.Line.Port, statusBg = gConfig.Colors.StatusLineBg;
+    EXPECT_GE(port, 1);
+    EXPECT_LE(port, 9);
+    EXPECT_LE(statusBg, 15);
   }
 }
 
