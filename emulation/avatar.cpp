@@ -239,8 +239,7 @@ int32_t AvatarInit() {
 uint16_t AvatarKey(uint16_t key) { return key; }
 
 void AvatarBell() {
-  Beep(1000);
-  SleepMs(100);
+  if (EmuBellSound()) SleepMs(100);
 }
 
 // Destructive backspace on the screen only.

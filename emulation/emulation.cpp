@@ -15,6 +15,7 @@
 const EmulationNameTable EmulationTable = {kEmulationCount, {"TTY", "ANSI", "OS2You", "VT-102", "0+ Avatar"}};
 
 EmulationOps gEmulationOps{};
+EmuBellState gEmuBell;
 
 namespace {
 
@@ -53,9 +54,18 @@ void EmuNext(char* nameBuffer) {
   EmuSelect(next);
 }
 
-void EmuStandardBell() {
+bool EmuBellSound() {
+  uint32_t now = gEmuBell.clock ? gEmuBell.clock() : ClockMs();
+  // Unsigned difference: right also when the clock wraps.
+  if (gEmuBell.sounded && now - gEmuBell.lastMs < kBellMergeMs) return false;
+  gEmuBell.sounded = true;
+  gEmuBell.lastMs = now;
   Beep(1000);
-  SleepMs(20);
+  return true;
+}
+
+void EmuStandardBell() {
+  if (EmuBellSound()) SleepMs(20);
 }
 
 void EmuNoSetup() {

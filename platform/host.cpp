@@ -14,6 +14,7 @@ struct HostState {
   std::mutex mutex;
   std::atomic<HostKind> kind{HostKind::Headless};
   std::atomic<bool> running{false};
+  std::atomic<int> bells{0};
 };
 
 HostState gHost;
@@ -58,8 +59,11 @@ void HostResume() {
 }
 
 void HostBell() {
+  ++gHost.bells;
   if (gHost.running.load() && gHost.kind.load() == HostKind::Terminal) TerminalHostBell();
 }
+
+int HostBellCount() { return gHost.bells.load(); }
 
 void HostSetTitle(const char* title) {
   if (title != nullptr && gHost.running.load() && gHost.kind.load() == HostKind::Terminal) {

@@ -21,6 +21,9 @@ void HostResume();
 
 // Terminal bell (nothing in the headless host) and window title.
 void HostBell();
+// How many times the bell was asked for since the program started, in
+// either host (tests count the bells of the headless host with it).
+int HostBellCount();
 void HostSetTitle(const char* title);
 
 // Rows of the real terminal (the headless host reports 50).
