@@ -11,6 +11,7 @@
 
 #include "capture/line_builder.h"
 #include "core/config.h"
+#include "emulation/replies.h"
 #include "platform/clock.h"
 #include "port/port_driver.h"
 #include "screen/virtual_screen.h"
@@ -174,7 +175,9 @@ void Dispatch(AnsiSession& session) {
         char reply[32];
         std::snprintf(reply, sizeof reply, session.dialect->reportWithBracket ? "%c[%d;%dR" : "%c%d;%dR", 27,
                       VsWhereY(), VsWhereX());
-        AnsiSendReply(reply);
+        // Paced by the reply sender while the screen goes on (the report
+        // holds no caret).
+        EmuQueueReply(reply, kReplyPacingMs);
       }
       break;
     case 's':  // save cursor

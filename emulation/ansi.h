@@ -52,7 +52,7 @@ void AnsiSequenceByte(AnsiSession& session, uint8_t raw);
 // builder follows a TAB.
 void AnsiTextByte(uint8_t ch, bool tabSetsLineColumn);
 // Sends bytes to the remote system through the port's send-string operation
-// (10 ms between characters), caret-safe.
+// (10 ms between characters), caret-safe, before returning (the key path).
 void AnsiSendReply(const char* bytes);
 
 // The terminal area's last row (ScreenRows - StatusLine).

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "capture/line_builder.h"
+#include "emulation/replies.h"
 #include "platform/clock.h"
 #include "port/port_driver.h"
 #include "screen/virtual_screen.h"
@@ -24,8 +25,10 @@ constexpr uint8_t kEsc = 0x1B;
 constexpr int kScreenRegionRows = 24;  // the rows of a screen without a region
 constexpr int kReportPacingMs = 10;
 
-// Code page 437 bytes shown for 0x5F..0x7E in the line-drawing set; 0 shows nothing.
-constexpr uint8_t kLineDrawing[32] = {0x00, 0x04, 0xB1, 0x09, 0x0C, 0x00, 0x00, 0xF8, 0xF1, 0x20, 0x0B,
+// Code page 437 bytes shown for 0x5F..0x7E in the line-drawing set.  The
+// blank and the CR and LF symbols (0x5F, 0x64, 0x65) have no glyph here:
+// they show as a blank cell, so the rest of the line keeps its columns.
+constexpr uint8_t kLineDrawing[32] = {0x20, 0x04, 0xB1, 0x09, 0x0C, 0x20, 0x20, 0xF8, 0xF1, 0x20, 0x0B,
                                       0xD9, 0xBF, 0xDA, 0xC0, 0xC5, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xC3,
                                       0xB4, 0xC1, 0xC2, 0xB3, 0xF3, 0xF2, 0xE3, 0xD8, 0x9C, 0xFA};
 
@@ -113,7 +116,9 @@ void ApplyRegion() {
     VsSetRegion(1, gVirtualScreen.rows, st.originMode);
 }
 
-void SendReport(const char* text) { PortSendString(text, kReportPacingMs); }
+// Reports and the answerback go out paced by the reply sender while the
+// screen goes on.
+void SendReport(const char* text) { EmuQueueReply(text, kReportPacingMs); }
 
 // Key sequences: byte by byte with the pacing after each.
 void SendKeyBytes(const char* bytes) {
@@ -175,7 +180,6 @@ void Control(uint8_t raw) {
 void Print(uint8_t ch) {
   bool drawing = st.parser.Vt52() ? st.vt52Graphics : (st.activeSet ? st.g1 : st.g0) == 1;
   uint8_t shown = drawing ? Vt102LineDrawing(ch) : ch;
-  if (shown == 0) return;
   if (st.insertMode) VsInsertChars(1);
   PutByte(shown);
   LbPutChar(shown);
@@ -336,6 +340,12 @@ void SetMode(const Vt102Parser& p, bool on) {
     st.originMode = on;
     if (st.regionTop > 0) VsSetRegion(st.regionTop, st.regionBottom, st.originMode);
     VsGotoXY(1, 1);
+  } else if (mode == "?3") {
+    // 132 or 80 columns: the screen stays 80 columns wide, but the switch
+    // clears it and homes the cursor as it does on the terminal.
+    LbEndLine();
+    VsClear();
+    VsGotoXY(1, 1);
   } else if (mode == "20") {
     st.newlineMode = on;
   } else if (mode == "?2" && !on) {
@@ -365,6 +375,10 @@ void SetRegion(const Vt102Parser& p) {
   VsGotoXY(1, 1);
 }
 
+// The selector of J and K: the byte in front of the final, '1' or '2';
+// anything else (none, '0', '3', ...) erases from the cursor to the end.
+int EraseSelector(uint8_t selector) { return selector == '1' ? 1 : selector == '2' ? 2 : 0; }
+
 void ControlSequence(const Vt102Parser& p) {
   int n = p.FirstNumber();
   int count = std::max(n, 1);
@@ -392,17 +406,15 @@ void ControlSequence(const Vt102Parser& p) {
       break;
     }
     case 'J':  // erase in display
-      if (selector == 0 || selector == '0' || selector == '1') {
-        EraseDisplay(selector == '1' ? 1 : 0);
-      } else if (selector == '2') {
+      if (EraseSelector(selector) == 2) {
         LbEndLine();
         VsClear();
+      } else {
+        EraseDisplay(EraseSelector(selector));
       }
       break;
     case 'K':  // erase in line
-      if (selector == 0 || selector == '0') EraseLine(0);
-      if (selector == '1') EraseLine(1);
-      if (selector == '2') EraseLine(2);
+      EraseLine(EraseSelector(selector));
       break;
     case 'L':
       VsInsertLines(count);
@@ -515,6 +527,7 @@ void Vt52Command(uint8_t command) {
 
 int32_t Vt102Init() {
   st = Vt102State{};
+  ApplyRegion();  // no region: the screen scrolls whole again
   if (Vt102SettingsLoad(&cfg)) {
     st.autoWrap = cfg.scrollEndOfLine;
     Vt102ApplyWrap();
@@ -527,7 +540,11 @@ int32_t Vt102Init() {
   return 0;
 }
 
-int32_t Vt102Done() { return Vt102SettingsSave(cfg) ? 0 : 1; }
+int32_t Vt102Done() {
+  // The next emulation finds the whole screen scrolling, without origin mode.
+  VsSetRegion(1, gVirtualScreen.rows, 0);
+  return Vt102SettingsSave(cfg) ? 0 : 1;
+}
 
 int32_t Vt102Receive(uint8_t raw, uint8_t ch) {
   Vt102Parser& p = st.parser;

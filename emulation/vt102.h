@@ -78,8 +78,8 @@ std::string Vt102SettingsText(const Vt102Settings& settings);
 // Parses the file's text; false when the 96 numbers are not all there.
 bool Vt102SettingsParse(const std::string& text, Vt102Settings* settings);
 
-// The line-drawing character for a byte (0 for the bytes that show nothing);
-// bytes outside 0x5F..0x7E are returned unchanged.
+// The line-drawing character for a byte; bytes outside 0x5F..0x7E are
+// returned unchanged.
 uint8_t Vt102LineDrawing(uint8_t byte);
 
 // Applies the session's wrap to the screen's automatic wrap and the line builder.

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kDel = 0x7F;
 constexpr int kNumberLimit = 9999;  // larger numbers saturate
 
 // Control bytes that act at once in every state and are never stored.
@@ -44,6 +45,8 @@ bool Vt102Parser::Store(uint8_t raw) {
 
 Vt102Event Vt102Parser::Feed(uint8_t raw) {
   if (IsActingControl(raw)) return Vt102Event::kControl;
+  // DEL is ignored everywhere: not shown, not stored, no sequence ends.
+  if (raw == kDel) return Vt102Event::kNone;
   // An ESC inside a sequence abandons it and starts a new one.
   if (raw == kEsc && state_ != State::kVt52Row && state_ != State::kVt52Column) {
     length_ = 0;

@@ -5,14 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "capture/line_builder.h"
 #include "core/config.h"
 #include "emulation/emulation.h"
+#include "emulation/replies.h"
 #include "emulation/vt102.h"
+#include "platform/event.h"
 #include "port/port_driver.h"
 #include "support/screen_fixture.h"
 #include "support/socket_peer.h"
@@ -40,6 +44,7 @@ class Vt102Line : public ScreenTest {
     EmuSelect(3);
   }
   void TearDown() override {
+    EmuRepliesWait();
     EmuSelect(0);
     PortClose();
     PortSetSleepFunction(nullptr);
@@ -47,7 +52,10 @@ class Vt102Line : public ScreenTest {
     cd_.reset();
     ScreenTest::TearDown();
   }
-  std::string Sent() { return peer_->Drain(150); }
+  std::string Sent() {
+    EmuRepliesWait();  // replies go out on the sender's thread
+    return peer_->Drain(150);
+  }
 
   TempDir dir_;
   std::unique_ptr<ScopedChdir> cd_;
@@ -87,6 +95,67 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"AnswerbackOff", [] { gVt102Settings.answerbackOn = 0; }, "\x05", ""},
         ReplyCase{"OtherSequencesSendNothing", nullptr, "\x1B[0g\x1B[?1h\x1B[7n\x1BZ", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Vt102Line, SeveralRepliesGoOutInOrder) {
+  Feed("\x1B[2;3H\x1B[6n\x05\x1B[c\x1B[5n");
+  EXPECT_EQ(Sent(), "\x1B[2;3RKestrune 2.1\x1B[?1;2c\x1B[0n");
+}
+
+// Every pause of the port waits (up to holdMs) until the test releases it,
+// so what is still to be sent can be seen.
+class Vt102HeldLine : public Vt102Line {
+ protected:
+  void SetUp() override {
+    Vt102Line::SetUp();
+    release.Reset();
+    pauses = 0;
+    holdMs = 2000;
+    PortSetSleepFunction([](int) {
+      ++pauses;
+      release.Wait(holdMs);
+    });
+  }
+  void TearDown() override {
+    release.Post();
+    Vt102Line::TearDown();
+  }
+  static inline Event release{false};
+  static inline std::atomic<int> pauses{0};
+  static inline std::atomic<int> holdMs{2000};
+};
+
+// The pause after each reply byte holds up only the reply: the text after
+// the request is on the screen while the answerback is still going out.
+TEST_F(Vt102HeldLine, ScreenGoesOnWhileTheAnswerbackIsPaced) {
+  Feed("\x05" "after");
+  EXPECT_EQ(Row(1), "after");
+  EXPECT_LT(pauses.load(), 12);  // the 12 answerback bytes are not all out yet
+  release.Post();
+  EXPECT_EQ(Sent(), "Kestrune 2.1");
+  EXPECT_EQ(pauses.load(), 12);
+}
+
+// A flood of requests queues as many whole replies as the backlog holds and
+// drops the rest, instead of answering for minutes.
+TEST_F(Vt102HeldLine, FloodOfEnquiriesIsBounded) {
+  holdMs = 50;  // the first reply is far from done when the flood has been read
+  std::string sent;
+  std::thread reader([&] { sent = peer_->Drain(1000); });  // the line never fills up
+  Feed(std::string(40, '\x05') + "after");
+  EXPECT_EQ(Row(1), "after");
+  release.Post();
+  EmuRepliesWait();
+  reader.join();
+  const std::string answerback = "Kestrune 2.1";
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.size() % answerback.size(), 0u);
+  EXPECT_LE(sent.size(), kReplyBacklogBytes + answerback.size());
+  for (size_t at = 0; at < sent.size(); at += answerback.size())
+    EXPECT_EQ(sent.substr(at, answerback.size()), answerback) << "at " << at;
+  // Once the backlog has gone out, the next request is answered again.
+  Feed("\x05");
+  EXPECT_EQ(Sent(), answerback);
+}
 
 struct KeyCase {
   const char* name;

@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"G0LineDrawing", "\x1B(0lqkxmj\x1B(Bq", {{1, "\xDA\xC4\xBF\xB3\xC0\xD9q"}}, 8, 1},
         ScreenCase{"ShiftOutSelectsG1", "q\x0Eq\x0Fq", {{1, "q\xC4q"}}, 4, 1},
         ScreenCase{"G1SetToAscii", "\x1B)B\x0Eq\x0F", {{1, "q"}}, 2, 1},
-        ScreenCase{"BlankGlyphsWriteNothing", "\x1B(0_de\x1B(Ba", {{1, "a"}}, 2, 1}),
+        // The blank and the CR and LF symbols take their cell like any glyph.
+        ScreenCase{"BlankGlyphsTakeTheirCells", "\x1B(0_de\x1B(Ba", {{1, "   a"}}, 5, 1},
+        ScreenCase{"BlankGlyphsInVt52Graphics", "\x1B[?2l\x1B" "Fx_y\x1BGz", {{1, "\xB3 \xF3z"}}, 5, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,6 +116,26 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"ControlBytesActInsideASequence", "xyz\x1B[2\r;5\nHQ", {{1, "xyz"}, {2, "    Q"}}, 6, 2},
         ScreenCase{"OverlongSequenceIsDropped", "\x1B[" + std::string(40, '1') + "mX", {{1, "X"}}, 2, 1},
         ScreenCase{"UnknownSequencesAreIgnored", "A\x1B[5zB\x1BZC\x1B[?99hD", {{1, "ABCD"}}, 5, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Where the screen follows what the terminal does with bytes the tables
+// above do not name.
+INSTANTIATE_TEST_SUITE_P(
+    TerminalDetails, Vt102Screen,
+    ::testing::Values(
+        ScreenCase{"DelIsIgnored", "a\x7F" "b", {{1, "ab"}}, 3, 1},
+        ScreenCase{"DelInsideASequenceIsIgnored", "\x1B[2\x7F;5Hx\x1B\x7F" "Ey", {{2, "    x"}, {3, "y"}}, 2, 3},
+        ScreenCase{"DelInVt52Position", "\x1B[?2l\x1BY\x7F\x22\x7F\x25X", {{3, "     X"}}, 7, 3},
+        // Selectors other than 1 and 2 erase from the cursor to the end.
+        ScreenCase{"EraseDisplaySelector3ErasesBelow", "\x1B#8\x1B[2;3H\x1B[3J", {{1, kEs}, {2, "EE"}, {3, ""}}, 3,
+                   2},
+        ScreenCase{"EraseLineSelector5ErasesRight", "abcdef\x1B[3D\x1B[5K", {{1, "abc"}}, 4, 1},
+        ScreenCase{"EraseLinePrivateSelector", "abcdef\x1B[3D\x1B[?K", {{1, "abc"}}, 4, 1},
+        // The column switch keeps 80 columns but clears and homes.
+        ScreenCase{"ColumnSwitchTo132Clears", "\x1B#8\x1B[5;5H\x1B[?3hx", {{1, "x"}, {5, ""}, {24, ""}}, 2, 1},
+        ScreenCase{"ColumnSwitchTo80Clears", "\x1B#8\x1B[5;5H\x1B[?3lx", {{1, "x"}, {5, ""}, {24, ""}}, 2, 1},
+        ScreenCase{"ColumnSwitchHomesInOriginMode", "\x1B#8\x1B[5;10r\x1B[?6h\x1B[3;3H\x1B[?3lx",
+                   {{1, ""}, {5, "x"}, {7, ""}}, 2, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,6 +218,23 @@ TEST_F(Vt102Test, LinesFollowTheCursor) {
   // A cursor position drops the partial line ("y").
   Feed("a\tb\r\nshell$ ls\r\n\x1B[5;1Hx\r\n\x1B[1;1Hy\x1B[2;1H\r\n");
   EXPECT_EQ(ScrollbackLines(), (std::vector<std::string>{"a       b", "shell$ ls", "x", ""}));
+}
+
+// A new start of VT-102, or another emulation after it, finds the whole
+// screen scrolling: no region or origin mode is left on the screen.
+TEST_F(Vt102Test, NextEmulationFindsNoRegion) {
+  for (int next : {3, 1, 4}) {
+    SCOPED_TRACE(next);
+    Feed("\x1B[5;10r\x1B[?6h");
+    EmuSelect(next);
+    Feed("\x1B[20;1Hx");
+    EXPECT_EQ(Row(20), "x");
+    EXPECT_EQ(VsWhereY(), 20);
+    Feed("\x1B[24;1H\ny");
+    EXPECT_EQ(Row(19), "x");  // the line feed scrolled the whole screen
+    VsClear();
+    EmuSelect(3);
+  }
 }
 
 TEST_F(Vt102Test, BackspaceDestroysOnlyWhenSet) {

@@ -12,6 +12,7 @@
 #include "emulation/avatar.h"
 #include "emulation/emulation.h"
 #include "emulation/os2you.h"
+#include "emulation/replies.h"
 #include "port/port_driver.h"
 #include "support/screen_fixture.h"
 #include "support/socket_peer.h"
@@ -29,6 +30,7 @@ class EmulationTest : public ScreenTest {
     PortSetSleepFunction([](int ms) { pauses.push_back(ms); });
   }
   void TearDown() override {
+    EmuRepliesWait();
     PortClose();
     peer_.reset();
     PortSetSleepFunction(nullptr);
@@ -55,6 +57,7 @@ class EmulationTest : public ScreenTest {
   // Everything sent so far: a marker byte is written after it, and the peer
   // reads up to the marker, so no waiting for silence is needed.
   std::string Sent(size_t expected) {
+    EmuRepliesWait();  // replies go out on the sender's thread
     const uint8_t marker = 0xFF;
     PortWriteBlock(&marker, 1);
     std::string got = peer_->Receive(expected + 1);
