@@ -7,7 +7,7 @@
 #include "capture/capture_state.h"
 #include "core/config.h"
 #include "emulation/emulation.h"
-#include "platform/child_process.h"
+#include "platform/printer.h"
 #include "platform/display.h"
 #include "port/port_driver.h"
 #include "screen/console.h"
@@ -46,7 +46,7 @@ void OutputFailed(FILE** file, bool* on, const char* what) {
   cs.lastError = std::string(what) + " stopped: " + std::strerror(errno ? errno : EIO);
   if (*file) {
     if (on == &cs.printerOn)
-      pclose(*file);
+      PrinterClose(*file);
     else
       std::fclose(*file);
   }
@@ -62,13 +62,6 @@ bool WriteOut(FILE* f, const char* text, bool lineEnd) {
   return !std::ferror(f);
 }
 
-FILE* OpenPrinter() {
-  const char* command = std::getenv("KRTERM_PRINTER");
-  std::string cmd = command && *command ? command : "lpr";
-  std::string program = cmd.substr(0, cmd.find(' '));
-  if (!ProgramExists(program)) return nullptr;
-  return popen(cmd.c_str(), "w");
-}
 
 }  // namespace
 
@@ -138,13 +131,13 @@ void PrinterSwitch(int request) {
   bool want = request < 0 ? !cs.printerOn : request > 0;
   if (!want && cs.printerOn) {
     std::fprintf(cs.printer, "\f%c%c", 7, 7);
-    pclose(cs.printer);
+    PrinterClose(cs.printer);
     cs.printer = nullptr;
     cs.printerOn = false;
     ConPrint(" Printer Off");
     LogWrite("Printer capture off");
   } else if (want && !cs.printerOn) {
-    cs.printer = OpenPrinter();
+    cs.printer = PrinterOpen();
     if (!cs.printer) {
       ConPrint(" Cannot open printer");
     } else {

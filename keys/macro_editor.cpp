@@ -12,6 +12,7 @@
 #include "core/config.h"
 #include "keys/macro_file.h"
 #include "keys/macro_screens.h"
+#include "platform/printer.h"
 #include "screen/console.h"
 #include "screen/line_edit.h"
 #include "screen/menu.h"
@@ -31,12 +32,6 @@ std::string UpperMacroFileName() {
   return upper;
 }
 
-// The printer command behind the device name "PRN".
-FILE* OpenPrinter() {
-  const char* command = std::getenv("KRTERM_PRINTER");
-  if (!command || !*command) command = "lpr";
-  return popen(command, "w");
-}
 
 }  // namespace
 
@@ -119,12 +114,12 @@ void MacroListPrint() {
     HelpLineShow("Arrows \xB1 INS \xB1 DEL \xB1 Enter device or file to print to or just ENTER for printer");
     if (Prompt(device, "Print to device", 10) != 0) return;
     printer = device[0] == '\0' || strcasecmp(device, "PRN") == 0;
-    out = printer ? OpenPrinter() : std::fopen(device, "w");
+    out = printer ? PrinterOpen() : std::fopen(device, "w");
   }
   HelpLineShow("Printing...                                                                    ");
   MacroListWrite(out);
   if (printer)
-    pclose(out);
+    PrinterClose(out);
   else
     std::fclose(out);
 }
