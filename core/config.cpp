@@ -41,16 +41,10 @@ void SetText(char* field, size_t size, const char* text) {
 
 // Writes the first `blockCount` blocks as the whole file, through the
 // crash-safe save; any failure ends the program at once with exit code 1.
-// The end is _exit, after the terminal is given back: running the static
-// destructors while the other threads still wait on their events would hang
-// the process for good.
 void SaveBlocks(int blockCount) {
   size_t size = kBlocks[blockCount - 1].offset + kBlocks[blockCount - 1].size;
   if (FileSaveWhole(ConfigPath(), &gConfig, size) == 0) return;
-  int err = errno;
-  HostStop();
-  std::fprintf(stderr, "krterm: cannot write %s: %s\n", ConfigPath(), std::strerror(err));
-  _exit(1);
+  HostFatalExit(std::string("cannot write ") + ConfigPath() + ": " + std::strerror(errno));
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // Fatal exits of the key subsystem.
 #include "keys/keys_fatal.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <string>
 
 #include "core/session.h"
 #include "platform/clock.h"
@@ -12,10 +11,9 @@
 
 void KeysFatalExit(const char* message) {
   ConPrint("%s", message);
-  HostStop();
-  std::fprintf(stderr, "krterm: %s\n", message);
-  std::fflush(stderr);
-  _exit(1);
+  std::string text = message;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  HostFatalExit(text);
 }
 
 void KeysFileError(const char* kind) {

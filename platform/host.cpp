@@ -2,6 +2,10 @@
 // KeyboardPush and read the display back directly.
 #include "platform/host.h"
 
+#include <cstdio>
+
+#include <unistd.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -45,6 +49,13 @@ void HostStop() {
   // thread, including its own (where taking the lock could deadlock).
   if (gHost.kind.load() == HostKind::Terminal) TerminalHostStop();
   gHost.running = false;
+}
+
+void HostFatalExit(const std::string& message) {
+  HostStop();
+  if (!message.empty()) std::fprintf(stderr, "krterm: %s\n", message.c_str());
+  std::fflush(stderr);
+  _exit(1);
 }
 
 HostKind HostCurrentKind() { return gHost.kind.load(); }

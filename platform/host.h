@@ -3,6 +3,8 @@
 // scripted runs.
 #pragma once
 
+#include <string>
+
 enum class HostKind { Terminal, Headless };
 
 // Starts the host.  The terminal host needs a terminal on stdin/stdout and
@@ -11,6 +13,11 @@ bool HostStart(HostKind kind);
 // Stops the host and, for the terminal host, restores the terminal exactly as
 // it was found.  Safe to call more than once, and from a signal-handling thread.
 void HostStop();
+// The one fatal end: gives the terminal back, writes "krterm: message" to the
+// standard error stream and ends the process with exit code 1 at once.  It
+// uses _exit: static destructors run while other threads still wait on their
+// events would hang the process.
+[[noreturn]] void HostFatalExit(const std::string& message);
 HostKind HostCurrentKind();
 bool HostRunning();
 
