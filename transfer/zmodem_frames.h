@@ -57,7 +57,8 @@ constexpr int kZMaxSubpacket = 1024;
 const char* ZFrameName(int type);
 
 // Where the framing reads and writes bytes and reports what it sees.  A
-// test implements it over memory; PortLink runs it over the port driver.
+// test implements it over memory; PortLink (zmodem_port_link.h) runs it over
+// the port driver.
 class ZByteLink {
  public:
   virtual ~ZByteLink() = default;
@@ -103,32 +104,6 @@ class ZByteLink {
  private:
   const uint8_t* held_ = nullptr;
   const uint8_t* heldEnd_ = nullptr;
-};
-
-// The link over the port driver and the progress display.  Received bytes
-// are taken from the receive queue a block at a time.
-class PortLink : public ZByteLink {
- public:
-  void Write(const uint8_t* data, int length) override;
-  void Pause(int ms) override;
-  bool InputWaiting() override;
-  void FlushInput() override;
-  void FlushOutput() override;
-  void SendBreak() override;
-  bool EscPressed() override;
-  void ClosingExchange() override { closing_ = true; }
-  void Status(const std::string& text) override;
-  void Error(const std::string& text, int errorCount) override;
-
- protected:
-  int ReadMore(int tenths) override;
-  void PassOn(const std::string& bytes) override;
-
- private:
-  // Takes what the receive queue holds into the buffer: the byte count.
-  int Fill();
-  uint8_t buffer_[4096];
-  bool closing_ = false;
 };
 
 // A hex header as it goes on the line, line end (and XON) included.

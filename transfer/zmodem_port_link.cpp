@@ -10,6 +10,7 @@
 #include "port/port_driver.h"
 #include "transfer/progress.h"
 #include "transfer/zmodem_frames.h"
+#include "transfer/zmodem_port_link.h"
 
 int PortLink::Fill() {
   int n = PortReadBlock(buffer_, sizeof buffer_);

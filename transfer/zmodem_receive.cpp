@@ -14,6 +14,7 @@
 #include "transfer/progress.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_frames.h"
+#include "transfer/zmodem_port_link.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_crc.h"
 #include "transfer/zmodem_frames.h"
+#include "transfer/zmodem_port_link.h"
 
 namespace {
 
