@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -20,11 +21,31 @@ constexpr int32_t kScrollFlushBacklog = 2048;
 std::atomic<int32_t (*)()> gBacklogSource{nullptr};
 
 // Writer/flusher exclusion: writers hold bufferMutex for one change at a
-// time; a flush holds flushMutex for its whole run and takes bufferMutex
-// while it copies.  A second flusher finds flushMutex taken and returns at
-// once, so flushes never queue and a writer waits for at most one copy.
+// time; a flush is marked running (flushing, under flushMutex) for its whole
+// run and takes bufferMutex while it copies.  A second flusher waits at most
+// 1 ms for the running one and otherwise returns, so flushes never queue and
+// a writer waits for at most one copy.
 std::mutex gBufferMutex;
-std::timed_mutex gFlushMutex;
+std::mutex gFlushMutex;
+std::condition_variable gFlushDone;
+bool gFlushing = false;
+
+// Marks a flush running; false when another one still runs after 1 ms.
+bool FlushBegin() {
+  std::unique_lock<std::mutex> lock(gFlushMutex);
+  if (gFlushing && !gFlushDone.wait_for(lock, std::chrono::milliseconds(1), [] { return !gFlushing; }))
+    return false;
+  gFlushing = true;
+  return true;
+}
+
+void FlushEnd() {
+  {
+    std::lock_guard<std::mutex> lock(gFlushMutex);
+    gFlushing = false;
+  }
+  gFlushDone.notify_all();
+}
 
 VirtualScreen& vs = gVirtualScreen;
 
@@ -301,8 +322,10 @@ void VsInsertChars(int32_t count) {
 }
 
 void VsFlush() {
-  std::unique_lock<std::timed_mutex> flushing(gFlushMutex, std::chrono::milliseconds(1));
-  if (!flushing.owns_lock()) return;
+  if (!FlushBegin()) return;
+  struct Running {
+    ~Running() { FlushEnd(); }
+  } running;
   std::lock_guard<std::mutex> buffer(gBufferMutex);
   if (vs.column != vs.shownColumn || vs.row != vs.shownRow) {
     DisplaySetCursor(vs.row - 1, std::min(vs.column, 80) - 1);
