@@ -58,6 +58,8 @@ int WatchWait(int timeoutSeconds) {
     if (timeoutSeconds > 0 && ClockMs() - start >= static_cast<uint32_t>(timeoutSeconds) * 1000u) break;
     if (gHalting && gHalting()) break;
     if (ExitRequested) break;
+    // An automatic download found meanwhile runs here, on the waiting thread.
+    SessionRunPosted();
     if (KeyboardWaitAvailable(15)) ReadKeyAndAct();
   }
   gWatch.active = 0;

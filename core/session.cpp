@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "capture/capture_state.h"
@@ -29,8 +31,28 @@ std::atomic<bool> ExitRequested{false};
 
 namespace {
 
-std::thread gStatusThread, gDisplayThread, gCommandThread, gScreenThread;
+// A terminal thread that parks at a gate: TerminalPause waits for it there.
+struct GatedThread {
+  std::thread thread;
+  std::atomic<bool> running{false};
+  std::atomic<std::thread::id> id{};
+  Event* gate;
+  void (*wake)();  // ends a wait of the thread elsewhere than at its gate
+};
+
+void WakeDisplayThread() { PortWakeReaders(); }
+void WakeStatusThread() { gStatusWake.Notify(); }
+void WakeCommandThread() { KeyboardWakeAll(); }
+
+GatedThread gStatusThread{{}, {false}, {}, &StatusGate, WakeStatusThread};
+GatedThread gDisplayThread{{}, {false}, {}, &RxGate, WakeDisplayThread};
+GatedThread gCommandThread{{}, {false}, {}, &KeyGate, WakeCommandThread};
+std::thread gScreenThread;
 std::atomic<int> gStatusThreadId{0}, gScreenThreadId{0};
+
+// Work posted for the command thread.
+std::mutex gPostedMutex;
+std::deque<std::function<void()>> gPosted;
 bool (*gScriptRunning)() = nullptr;
 void (*gScriptHalt)() = nullptr;
 // The thread running the shutdown, once one is; a call from inside it means
@@ -51,6 +73,26 @@ void ScreenThreadMain() {
   }
 }
 
+void StartGated(GatedThread& t, void (*main)()) {
+  t.running = true;
+  t.thread = std::thread([&t, main] {
+    t.id = std::this_thread::get_id();
+    main();
+    t.running = false;
+  });
+}
+
+// Waits until the thread has parked at its gate, waking it from its other
+// waits (data, the status pause, a key) as often as needed.  A thread that
+// has ended, or a gate posted again meanwhile, ends the wait.
+void WaitForPark(GatedThread& t) {
+  if (!t.running || t.id.load() == std::this_thread::get_id()) return;
+  while (t.running && !ExitRequested && !t.gate->IsPosted()) {
+    t.wake();
+    if (t.gate->WaitParked(1, 20)) return;
+  }
+}
+
 }  // namespace
 
 void SessionSetScriptHalt(bool (*running)(), void (*halt)()) {
@@ -62,6 +104,7 @@ void TerminalPause() {
   RxGate.Reset();
   StatusGate.Reset();
   KeyGate.Reset();
+  for (GatedThread* t : {&gDisplayThread, &gStatusThread, &gCommandThread}) WaitForPark(*t);
   while (VsPending()) {
     VsFlush();
     SleepMs(10);
@@ -74,17 +117,40 @@ void TerminalResume() {
   KeyGate.Post();
 }
 
+void SessionPost(std::function<void()> work) {
+  {
+    std::lock_guard<std::mutex> lock(gPostedMutex);
+    gPosted.push_back(std::move(work));
+  }
+  KeyboardWakeAll();
+}
+
+bool SessionRunPosted() {
+  bool ran = false;
+  for (;;) {
+    std::function<void()> work;
+    {
+      std::lock_guard<std::mutex> lock(gPostedMutex);
+      if (gPosted.empty()) return ran;
+      work = std::move(gPosted.front());
+      gPosted.pop_front();
+    }
+    work();
+    ran = true;
+  }
+}
+
 void SessionStartThreads() {
   ExitRequested = false;
   RxGate.Post();
   StatusGate.Post();
   KeyGate.Post();
-  gStatusThread = std::thread([] {
+  StartGated(gStatusThread, [] {
     gStatusThreadId = ThreadCurrentId();
     StatusThreadMain();
   });
-  gDisplayThread = std::thread(DisplayThreadMain);
-  gCommandThread = std::thread(CommandThreadMain);
+  StartGated(gDisplayThread, DisplayThreadMain);
+  StartGated(gCommandThread, CommandThreadMain);
   gScreenThread = std::thread(ScreenThreadMain);
 }
 
@@ -97,13 +163,16 @@ void SessionStopThreads() {
   PortWakeReaders();
   gVsChanged.Notify();
   gStatusWake.Notify();
-  for (std::thread* t : {&gStatusThread, &gDisplayThread, &gCommandThread, &gScreenThread}) {
+  for (std::thread* t : {&gStatusThread.thread, &gDisplayThread.thread, &gCommandThread.thread, &gScreenThread}) {
     if (!t->joinable()) continue;
     if (t->get_id() == std::this_thread::get_id())
       t->detach();
     else
       t->join();
   }
+  // Work nobody will carry out now.
+  std::lock_guard<std::mutex> lock(gPostedMutex);
+  gPosted.clear();
 }
 
 void SessionTransferPriorities(bool transferring) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include "platform/event.h"
 
@@ -16,9 +17,19 @@ extern Event KeyGate;
 extern std::atomic<bool> ExitRequested;
 
 // Parks the display, status and command threads at their gates and returns
-// once the virtual screen is flushed.
+// once each of them (other than the caller) has parked and the virtual screen
+// is flushed: from then on the caller owns the emulation, the line builder
+// and the screen until TerminalResume.
 void TerminalPause();
 void TerminalResume();
+
+// Work for the command thread from the other threads (a download started by
+// the far side, found by the display thread): queued in order, the command
+// thread woken, and run by it between keys.
+void SessionPost(std::function<void()> work);
+// Runs what was posted, in order; called by the command thread (or code it
+// runs while it waits).  True when something ran.
+bool SessionRunPosted();
 
 // Creates the terminal threads (status, display, command, screen).
 void SessionStartThreads();

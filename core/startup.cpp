@@ -50,8 +50,6 @@ void OnTerminate() {
   ExitProgram();
 }
 
-void EchoToEmulation(uint8_t raw, uint8_t ch) { EmuReceive(raw, ch); }
-
 int32_t ReceiveBacklog() { return PortQueued(); }
 
 }  // namespace
@@ -216,7 +214,7 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
   MouseStart();
   MouseSetMode(1);
 
-  PortSetEchoHandler(EchoToEmulation);
+  PortSetEchoHandler(TerminalEchoTyped);
   PortReaderStart();
   TerminalStart();
   // The transfer status socket; a second copy of the program finds the first

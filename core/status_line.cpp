@@ -151,7 +151,7 @@ bool StatusTakeCarrierLoss() { return gStatusLine.carrierLost.exchange(false); }
 
 void StatusThreadMain() {
   while (!ExitRequested) {
-    StatusGate.Wait();
+    StatusGate.Park();
     if (ExitRequested) break;
     StatusWatchCarrier();
     StatusDraw();

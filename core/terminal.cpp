@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 #include "capture/line_builder.h"
 #include "capture/capture_state.h"
@@ -35,6 +37,43 @@ namespace {
 
 constexpr int kDisplayBatch = 25;
 void (*gScriptRunner)(const char*, const char*) = nullptr;
+
+// Typed bytes waiting to be echoed by the display thread.  An entry with
+// endLine set ends the line builder's line (Enter sent as a line feed).
+struct EchoItem {
+  uint8_t raw, ch;
+  bool endLine;
+};
+
+struct EchoQueue {
+  std::mutex mutex;
+  std::deque<EchoItem> items;
+};
+
+EchoQueue gEcho;
+
+void EchoPush(EchoItem item) {
+  {
+    std::lock_guard<std::mutex> lock(gEcho.mutex);
+    gEcho.items.push_back(item);
+  }
+  PortWakeReaders();  // the display thread may be waiting for data
+}
+
+// On the display thread: shows what was typed since the last pass.
+void EchoShow() {
+  std::deque<EchoItem> items;
+  {
+    std::lock_guard<std::mutex> lock(gEcho.mutex);
+    items.swap(gEcho.items);
+  }
+  for (const EchoItem& item : items) {
+    if (item.endLine)
+      LbEndLine();
+    else
+      EmuReceive(item.raw, item.ch);
+  }
+}
 
 // Without a script interpreter a named script cannot run; the user is told
 // so rather than left wondering.
@@ -80,6 +119,8 @@ void TellCarrierLost() {
 }  // namespace
 
 void TerminalSetScriptRunner(void (*run)(const char*, const char*)) { gScriptRunner = run; }
+
+void TerminalEchoTyped(uint8_t raw, uint8_t ch) { EchoPush({raw, ch, false}); }
 
 void TerminalMessage(const char* text) {
   uint8_t saved = VsGetAttribute();
@@ -172,14 +213,18 @@ void TerminalStart() {
 
 uint16_t ReadKeyAndAct() {
   uint16_t code = 0;
+  // Between keys the command thread also carries out what other threads
+  // posted for it (an automatic download); a post wakes the key wait.
   for (;;) {
-    KeyGate.Wait();
+    KeyGate.Park();
     if (ExitRequested) return 0;
-    if (KeyboardWaitAvailable(-1)) {
-      KeyGate.Wait();
-      if (ExitRequested) return 0;
-      if (KeyboardRead(&code, 0)) break;
-    }
+    unsigned wakes = KeyboardWakeCount();
+    if (SessionRunPosted()) continue;
+    if (!KeyboardWaitAvailableSince(wakes, -1)) continue;
+    KeyGate.Park();
+    if (ExitRequested) return 0;
+    if (SessionRunPosted()) continue;
+    if (KeyboardRead(&code, 0)) break;
   }
   // The enhanced keyboard's separate cursor block gives the same codes.
   if ((code >> 8) != 0 && (code & 0xFF) == 0xE0) code &= 0xFF00;
@@ -222,7 +267,7 @@ uint16_t ReadKeyAndAct() {
   uint8_t c = static_cast<uint8_t>(code & 0xFF);
   uint16_t o = OutXlate[c];
   if (o == 0) return code;
-  if (o == 0x0A && cfg.Options.Echo) LbEndLine();
+  if (o == 0x0A && cfg.Options.Echo) EchoPush({0, 0, true});
   PortSendTyped(static_cast<uint8_t>(o));
   return code;
 }
@@ -230,8 +275,9 @@ uint16_t ReadKeyAndAct() {
 void DisplayThreadMain() {
   uint8_t buffer[kDisplayBatch];
   while (!ExitRequested) {
-    RxGate.Wait();
+    RxGate.Park();
     if (ExitRequested) break;
+    EchoShow();
     int n = PortReadBlock(buffer, kDisplayBatch);
     if (n == 0) {
       // All that came before the carrier went is shown; now the loss is told.
@@ -239,8 +285,8 @@ void DisplayThreadMain() {
         TellCarrierLost();
         continue;
       }
-      // Sleep until the port reader queues data (or the status thread wakes
-      // us) instead of polling.
+      // Sleep until the port reader queues data (or a typed byte to echo, a
+      // pause or the status thread wakes us) instead of polling.
       PortWaitData(-1);
       continue;
     }
@@ -257,6 +303,7 @@ void DisplayThreadMain() {
       }
     }
   }
+  EchoShow();  // what was typed before the end is still shown
 }
 
 void CommandThreadMain() {
@@ -273,7 +320,7 @@ void CommandThreadMain() {
     TerminalResume();
   }
   while (!ExitRequested) {
-    KeyGate.Wait();
+    KeyGate.Park();
     if (ExitRequested) break;
     ReadKeyAndAct();
   }

@@ -25,6 +25,12 @@ void ModemInitialise();
 void DisplayThreadMain();
 void CommandThreadMain();
 
+// Local echo: the port's echo handler.  Typed bytes are queued for the
+// display thread, which owns the emulation and the line builder, and shown
+// by it in order before the next received bytes; they do not pass the
+// receive watchers.
+void TerminalEchoTyped(uint8_t raw, uint8_t ch);
+
 // Runs once per start-up script or connect script; no interpreter yet means
 // nothing runs.  Installed by the scripting subsystem.
 void TerminalSetScriptRunner(void (*run)(const char* name, const char* args));

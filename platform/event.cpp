@@ -12,6 +12,25 @@ bool Event::Wait(int timeoutMs) {
   return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return posted_; });
 }
 
+void Event::Park() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (posted_) return;
+  ++parked_;
+  parkedChanged_.notify_all();
+  cv_.wait(lock, [this] { return posted_; });
+  --parked_;
+}
+
+bool Event::WaitParked(int count, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto settled = [&] { return parked_ >= count || posted_; };
+  if (timeoutMs < 0)
+    parkedChanged_.wait(lock, settled);
+  else
+    parkedChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), settled);
+  return parked_ >= count;
+}
+
 bool Signal::WaitFor(int timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
   bool ok;

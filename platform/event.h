@@ -18,6 +18,7 @@ class Event {
       posted_ = true;
     }
     cv_.notify_all();
+    parkedChanged_.notify_all();
   }
   void Reset() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -29,11 +30,20 @@ class Event {
   }
   // Waits until posted; timeoutMs < 0 waits without limit.  True when posted.
   bool Wait(int timeoutMs = -1);
+  // Waits without limit until posted, like Wait, and counts as parked while
+  // it waits: a thread that holds nothing half done waits here, so that the
+  // one that reset the event can tell when it has stopped.
+  void Park();
+  // Waits up to timeoutMs (-1 without limit) until at least count threads
+  // are parked here, or the event is posted again.  True when they are.
+  bool WaitParked(int count, int timeoutMs);
 
  private:
   std::mutex mutex_;
   std::condition_variable cv_;
+  std::condition_variable parkedChanged_;
   bool posted_;
+  int parked_ = 0;
 };
 
 // A counting wake-up signal: Notify makes the next (or current) WaitFor return.

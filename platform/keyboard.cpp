@@ -19,9 +19,9 @@ struct KeyQueue {
 
 KeyQueue gKeys;
 
-// Waits until a key is queued or a wake-up; the lock is held on return.
-bool WaitLocked(std::unique_lock<std::mutex>& lock, int timeoutMs) {
-  unsigned wake = gKeys.wakeCount;
+// Waits until a key is queued or a wake-up after the count `wake`; the lock
+// is held on return.
+bool WaitLockedSince(std::unique_lock<std::mutex>& lock, unsigned wake, int timeoutMs) {
   auto ready = [&] { return !gKeys.keys.empty() || gKeys.wakeCount != wake; };
   if (timeoutMs < 0) {
     gKeys.cv.wait(lock, ready);
@@ -29,6 +29,10 @@ bool WaitLocked(std::unique_lock<std::mutex>& lock, int timeoutMs) {
     gKeys.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
   }
   return !gKeys.keys.empty();
+}
+
+bool WaitLocked(std::unique_lock<std::mutex>& lock, int timeoutMs) {
+  return WaitLockedSince(lock, gKeys.wakeCount, timeoutMs);
 }
 
 }  // namespace
@@ -59,6 +63,16 @@ bool KeyboardRead(uint16_t* code, int timeoutMs) {
 bool KeyboardWaitAvailable(int timeoutMs) {
   std::unique_lock<std::mutex> lock(gKeys.mutex);
   return WaitLocked(lock, timeoutMs);
+}
+
+unsigned KeyboardWakeCount() {
+  std::lock_guard<std::mutex> lock(gKeys.mutex);
+  return gKeys.wakeCount;
+}
+
+bool KeyboardWaitAvailableSince(unsigned wakeCount, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(gKeys.mutex);
+  return WaitLockedSince(lock, wakeCount, timeoutMs);
 }
 
 void KeyboardFlush() {

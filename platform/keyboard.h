@@ -12,9 +12,14 @@ bool KeyboardRead(uint16_t* code, int timeoutMs);
 // Waits up to timeoutMs until a key is waiting (without taking it).
 bool KeyboardWaitAvailable(int timeoutMs);
 void KeyboardFlush();
-// Wakes every waiter at once (used at shutdown); their waits return false
-// when no key is waiting.
+// Wakes every waiter at once (shutdown, work posted for the command thread);
+// their waits return false when no key is waiting.
 void KeyboardWakeAll();
+// The wake-ups so far.  A wait given this count returns at once when a
+// wake-up came after the count was read, also one that came before the wait
+// began, so a reader that checks for work between the two misses none.
+unsigned KeyboardWakeCount();
+bool KeyboardWaitAvailableSince(unsigned wakeCount, int timeoutMs);
 
 // Ctrl-C / Ctrl-Break: the host calls KeyboardBreak, which runs the handler.
 void KeyboardSetBreakHandler(void (*handler)());

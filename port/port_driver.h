@@ -5,8 +5,9 @@
 // counts bytes for the rate display.
 //
 // Typed characters are echoed (when Echo is on) through a handler that the
-// core installs with PortSetEchoHandler; it normally shows the byte through
-// the emulation as if received.  Until one is installed the echo goes nowhere.
+// core installs with PortSetEchoHandler; it hands the byte to the display
+// thread, which shows it through the emulation.  Until one is installed the
+// echo goes nowhere.
 // The driver's pauses and its rate clock also go through replaceable
 // functions so tests can record pauses instead of waiting.
 #pragma once

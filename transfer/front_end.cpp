@@ -374,6 +374,17 @@ void EraseHeaderOnScreen(const std::string& line, size_t triggerAt) {
   VsDeleteChars(81 - t.padColumn);
 }
 
+// The downloads that a header asked for, on the command thread: the terminal
+// threads parked, the default name picked from the flushed screen, each
+// matching entry in table order, and the terminal let go again.
+void AutoReceiveRun(const std::vector<int>& entries) {
+  TerminalPause();
+  gTransfer.defaultFileName = FindNameOnScreen();
+  SleepMs(100);
+  for (int entry : entries) ReceiveFiles(entry);
+  TerminalResume();
+}
+
 }  // namespace
 
 uint8_t AutoReceiveScan(uint8_t ch) {
@@ -388,21 +399,21 @@ uint8_t AutoReceiveScan(uint8_t ch) {
   }
   std::string line(t.autoLine, static_cast<size_t>(t.autoLength));
   t.autoLength = 0;
+  std::vector<int> entries;
   for (int i = 0; i < kProtocolCount; ++i) {
     std::string trigger = CONFIG_TEXT(gConfig.ExternalProtocols[i].AutoReceive);
     size_t at = trigger.empty() ? std::string::npos : line.find(trigger);
     if (at == std::string::npos) continue;
     EraseHeaderOnScreen(line, at);
+    entries.push_back(i);
+  }
+  if (!entries.empty()) {
+    // The bytes after the header are the protocol's: the display thread
+    // stops taking them at once (it parks at its gate on its next pass) and
+    // the command thread runs the transfer, then lets it go.
     RxGate.Reset();
-    StatusGate.Reset();
-    KeyGate.Reset();
-    t.defaultFileName = FindNameOnScreen();
-    SleepMs(100);
-    ReceiveFiles(i);
     t.autoReceiveRan = true;
-    RxGate.Post();
-    StatusGate.Post();
-    KeyGate.Post();
+    SessionPost([entries] { AutoReceiveRun(entries); });
   }
   return ch;
 }

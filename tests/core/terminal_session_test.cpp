@@ -2,7 +2,9 @@
 // socket line to a test peer, on the headless host.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "capture/line_builder.h"
 #include "core/commands.h"
@@ -28,7 +30,12 @@
 
 namespace {
 
-void Echo(uint8_t raw, uint8_t ch) { EmuReceive(raw, ch); }
+// Rows of the display holding a text.
+int RowsShowing(const std::string& text) {
+  int count = 0;
+  for (int r = 0; r < 25; ++r) count += DisplayRowText(r).find(text) != std::string::npos;
+  return count;
+}
 
 class TerminalSession : public ::testing::Test {
  protected:
@@ -46,7 +53,7 @@ class TerminalSession : public ::testing::Test {
     VsInit(24);
     EmuSelect(0);
     LbReset();
-    PortSetEchoHandler(Echo);
+    PortSetEchoHandler(TerminalEchoTyped);
     PortOpen(9, 2400, 0, 8, 1);
     ASSERT_EQ(PortCurrent(), 9);
     ASSERT_TRUE(peer_->Accept());
@@ -157,18 +164,20 @@ TEST_F(TerminalSession, BoundKeyRunsItsMacroWithCommands) {
   // not sent as a doorway code itself.
   KeyboardPush(0x1100);
   KeyboardPush(0x3920);  // ends the pop-up's pause
-  EXPECT_TRUE(WaitUntil([] { return gConfig.Options.Doorway == 1; }));
+  // The status line tells (the record itself belongs to the terminal threads).
+  EXPECT_TRUE(WaitUntil([] { return RowsShowing("Doorway Mode") == 1; }));
   KeyboardPush(0x1100);
   KeyboardPush(0x3920);
-  EXPECT_TRUE(WaitUntil([] { return gConfig.Options.Doorway == 0; }));
+  EXPECT_TRUE(WaitUntil([] { return RowsShowing("Doorway Mode") == 0; }));
   EXPECT_EQ(peer_->Receive(1, 300), "");
   // While a script watches for text, bound keys send their character only.
   gWatch.count = 0;
   gWatch.active = 1;
   Type(0x1000);
-  gMacros.count = 0;
   EXPECT_EQ(peer_->Receive(1, 300), "");  // Alt+Q has no character to send
+  SessionStopThreads();
   gWatch.active = 0;
+  gMacros.count = 0;
 }
 
 TEST_F(TerminalSession, ClickSendsTheLetterUnderThePointer) {
@@ -219,13 +228,6 @@ TEST_F(TerminalSession, StartupScriptAndDialerSayTheyAreNotAvailable) {
   gConfig.Options.DialerOnStartup = 0;
 }
 
-// Rows of the display holding a text.
-int RowsShowing(const std::string& text) {
-  int count = 0;
-  for (int r = 0; r < 25; ++r) count += DisplayRowText(r).find(text) != std::string::npos;
-  return count;
-}
-
 // When the far side closes the line, one line in the terminal area says so
 // after what was received, and names the key of HANG-UP, which connects the
 // line again; it is not repeated while the line stays down.
@@ -252,6 +254,9 @@ TEST_F(TerminalSession, LostCarrierIsToldOnceInTheTerminalArea) {
   KeyboardPush(0x3920);  // ends the pop-up
   ASSERT_TRUE(peer_->Accept());
   ASSERT_TRUE(WaitUntil([] { return (PortModemStatus() & kSignalCarrier) != 0; }));
+  // HANG-UP flushes what the line holds after connecting; the far side
+  // speaks once its pop-up is gone.
+  ASSERT_TRUE(WaitUntil([] { return RowsShowing("Attempting to connect pipe") == 0; }));
   peer_->Send("welcome back");
   ASSERT_TRUE(WaitUntil([] { return ScreenShows(3, "welcome back"); }));
   SleepMs(1200);  // the status thread sees the carrier
@@ -265,6 +270,107 @@ TEST_F(TerminalSession, CarrierFollowsThePeer) {
   EXPECT_EQ(PortModemStatus(), 0xB1);
   peer_->CloseClient();
   EXPECT_TRUE(WaitUntil([] { return PortModemStatus() == 0x31; }));
+}
+
+// The far side sends until told to stop, a line every millisecond: VT-102
+// text with colours and line erasing, numbered lines.
+class Flood {
+ public:
+  explicit Flood(SocketPeer* peer) : peer_(peer) {
+    thread_ = std::thread([this] {
+      for (int i = 0; !stop_; ++i) {
+        peer_->Send("\x1b[1;3" + std::to_string(i % 8) + "mline " + std::to_string(i) + "\x1b[0m \x1b[K\r\n");
+        SleepMs(1);
+      }
+    });
+  }
+  ~Flood() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  SocketPeer* peer_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Local echo while the far side sends: typed bytes go to the line at once
+// and in order, and are shown by the same thread that shows received text.
+// Echoed bytes skip the receive watchers: a watched string typed by the user
+// is not found.
+TEST_F(TerminalSession, EchoWhileTheRemoteSends) {
+  SessionStopThreads();
+  gConfig.Options.Emulation = 3;
+  EmuSelect(3);
+  gConfig.Options.Echo = 1;
+  SessionStartThreads();
+  std::string typed;
+  {
+    Flood flood(peer_.get());
+    // Digits: wherever an echoed byte lands among the far side's escape
+    // sequences, it cannot make one that asks for a reply.
+    for (int i = 0; i < 60; ++i) {
+      char c = static_cast<char>('0' + i % 10);
+      typed += c;
+      Type(static_cast<uint16_t>(0x0200 | static_cast<uint8_t>(c)));
+      SleepMs(2);
+    }
+    // The flood's own bytes do not come back; only what was typed does.
+    EXPECT_EQ(peer_->Receive(typed.size(), 5000), typed);
+    flood.Stop();
+  }
+  peer_->Send("\r\nend of flood");
+  ASSERT_TRUE(WaitUntil([] { return RowsShowing("end of flood") == 1; }));
+  peer_->Send("\x1b[2J\x1b[H");
+  ASSERT_TRUE(WaitUntil([] { return ScreenShows(0, "                    "); }));
+  std::strcpy(gWatch.strings[0], "secret");
+  gWatch.count = 1;
+  gWatch.position[0] = 0;
+  gWatch.found = 0;
+  gWatch.active = 1;
+  for (char c : std::string("secret")) Type(static_cast<uint16_t>(0x1F00 | static_cast<uint8_t>(c)));
+  EXPECT_EQ(peer_->Receive(6), "secret");
+  EXPECT_TRUE(WaitUntil([] { return ScreenShows(0, "secret"); }));
+  EXPECT_EQ(gWatch.found.load(), 0);
+  // The same text from the far side is found.
+  peer_->Send("\r\nsecret");
+  EXPECT_TRUE(WaitUntil([] { return gWatch.found == 1; }));
+  gWatch.active = 0;
+  SessionStopThreads();
+  gWatch.count = 0;
+  gConfig.Options.Echo = 0;
+}
+
+// Once TerminalPause returns the display thread has stopped: the screen and
+// its cursor stay as they are while the far side keeps sending, and the
+// pausing thread may write to the terminal area itself.
+TEST_F(TerminalSession, PauseReturnsWithTheDisplayThreadParked) {
+  SessionStopThreads();
+  gConfig.Options.Emulation = 3;
+  EmuSelect(3);
+  SessionStartThreads();
+  Flood flood(peer_.get());
+  ASSERT_TRUE(WaitUntil([] { return DisplayRowText(0).find("line") != std::string::npos; }));
+  for (int round = 0; round < 20; ++round) {
+    TerminalPause();
+    int row = VsWhereY();
+    std::string shown = DisplayRowText(row - 1);
+    VsGotoXY(1, row);
+    VsPutString("*");
+    SleepMs(20);
+    EXPECT_EQ(VsWhereY(), row) << "round " << round;
+    EXPECT_EQ(VsWhereX(), 2) << "round " << round;
+    VsFlush();
+    EXPECT_EQ(DisplayRowText(row - 1), "*" + shown.substr(1)) << "round " << round;
+    TerminalResume();
+    SleepMs(5);
+  }
+  flood.Stop();
+  // Nothing of the flood is left for the next user of the receive queue.
+  peer_->Send("\r\nend of flood");
+  EXPECT_TRUE(WaitUntil([] { return RowsShowing("end of flood") == 1; }));
 }
 
 }  // namespace
