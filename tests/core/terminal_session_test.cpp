@@ -261,8 +261,9 @@ TEST_F(TerminalSession, LostCarrierIsToldOnceInTheTerminalArea) {
   ASSERT_TRUE(WaitUntil([] { return ScreenShows(3, "welcome back"); }));
   SleepMs(1200);  // the status thread sees the carrier
   peer_->CloseClient();
-  EXPECT_TRUE(WaitUntil([] { return RowsShowing("CARRIER LOST") == 2; }));
-  EXPECT_TRUE(ScreenShows(4, told));
+  // The whole line, not only its start: the screen may show it half written.
+  EXPECT_TRUE(WaitUntil([&] { return ScreenShows(4, told); }));
+  EXPECT_EQ(RowsShowing("CARRIER LOST"), 2);
   gMacros.count = 0;
 }
 
