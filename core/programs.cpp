@@ -155,8 +155,7 @@ void EditFile(const std::string& givenName) {
   CursorTerminal();
 }
 
-int FileError(FILE* stream, const char* kind) {
-  if (stream && !std::ferror(stream)) return 0;
+void FileErrorExit(const char* kind) {
   char message[80];
   std::snprintf(message, sizeof message, "Sorry: %s while using %s file", "ERROR", kind);
   // During the shutdown there is nothing left to close down: end at once.
@@ -166,6 +165,11 @@ int FileError(FILE* stream, const char* kind) {
   SleepMs(2000);
   SessionCloseDown();
   ExitProgram();
+}
+
+int FileError(FILE* stream, const char* kind) {
+  if (stream && !std::ferror(stream)) return 0;
+  FileErrorExit(kind);
 }
 
 bool FileExists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }

@@ -24,6 +24,11 @@ void EditFile(const std::string& name);
 // Reports a missing or failed stream of the given kind and ends the program;
 // otherwise returns 0.
 int FileError(FILE* stream, const char* kind);
+// The report itself: "Sorry: ERROR while using <kind> file", "Aborting...",
+// a two-second pause, the close-down and the orderly exit (at once, with exit
+// code 1, when the exit is already running).  The key subsystem's files end
+// the program through it too.
+[[noreturn]] void FileErrorExit(const char* kind);
 bool FileExists(const std::string& name);
 // 1234567 → "1,234,567".
 std::string FormatThousands(long number);

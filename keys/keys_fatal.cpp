@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "core/session.h"
-#include "platform/clock.h"
 #include "platform/host.h"
 #include "screen/console.h"
+
+namespace {
+void (*gFileErrorExit)(const char* kind) = nullptr;
+}  // namespace
 
 void KeysFatalExit(const char* message) {
   ConPrint("%s", message);
@@ -16,14 +18,11 @@ void KeysFatalExit(const char* message) {
   HostFatalExit(text);
 }
 
+void KeysSetFileErrorExit(void (*exit)(const char* kind)) { gFileErrorExit = exit; }
+
 void KeysFileError(const char* kind) {
+  if (gFileErrorExit) gFileErrorExit(kind);
   char message[80];
   std::snprintf(message, sizeof message, "Sorry: %s while using %s file", "ERROR", kind);
-  // During the shutdown there is nothing left to close down: end at once.
-  if (ExitInProgress()) ExitAfterFailure(message);
-  ConPrint("%s\n\r", message);
-  ConPrint("Aborting...\n\r");
-  SleepMs(2000);
-  SessionCloseDown();
-  ExitProgram();
+  HostFatalExit(message);
 }

@@ -6,6 +6,8 @@
 // restores the terminal and ends the program with exit code 1.
 [[noreturn]] void KeysFatalExit(const char* message);
 
-// The file error report: "Sorry: ERROR while using <kind> file", "Aborting...",
-// a two-second pause, the close-down and the orderly exit.
+// A file of the key subsystem failed: runs the file-error exit the core
+// installed (its report, close-down and orderly exit); without one, ends the
+// program at once with exit code 1 and "Sorry: ERROR while using <kind> file".
 [[noreturn]] void KeysFileError(const char* kind);
+void KeysSetFileErrorExit(void (*exit)(const char* kind));

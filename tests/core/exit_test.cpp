@@ -9,6 +9,8 @@
 
 #include "core/config.h"
 #include "core/session.h"
+#include "core/programs.h"
+#include "keys/keys_fatal.h"
 #include "keys/macro_file.h"
 #include "platform/keyboard.h"
 #include "support/temp_dir.h"
@@ -20,6 +22,7 @@ void ExitWith(void (*prepare)(const TempDir&)) {
   TempDir dir;
   if (chdir(dir.path().c_str()) != 0) _exit(9);
   ConfigSetCreationDefaults(0, 25);
+  KeysSetFileErrorExit(FileErrorExit);  // as the start-up installs it
   prepare(dir);
   std::thread waiter([] { KeyboardWaitAvailable(-1); });
   waiter.detach();
