@@ -23,6 +23,7 @@
 #include "core/terminal.h"
 #include "emulation/emulation.h"
 #include "core/commands.h"
+#include "keys/keys_fatal.h"
 #include "keys/macro_run.h"
 #include "keys/macro_screens.h"
 #include "keys/translate_tables.h"
@@ -193,6 +194,7 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
   ConWindow(1, 1, 80, termRows);
 
   MacroSetCommandRunner(RunCommand);
+  KeysSetFileErrorExit(FileErrorExit);
   MacroLoad();
 
   VsSetBacklogSource(ReceiveBacklog);
