@@ -70,6 +70,14 @@ class TerminalSession : public ::testing::Test {
     return DisplayRowText(row).compare(0, text.size(), text) == 0;
   }
   void Type(uint16_t code) { KeyboardPush(code); }
+  // Settings change as a command changes them: with the terminal threads
+  // parked (the status thread reads them too).
+  template <typename F>
+  static void WhilePaused(F change) {
+    TerminalPause();
+    change();
+    TerminalResume();
+  }
 
   TempDir dir_;
   std::unique_ptr<SocketPeer> peer_;
@@ -93,8 +101,10 @@ TEST_F(TerminalSession, TypedKeysReachTheLine) {
 }
 
 TEST_F(TerminalSession, EchoAndLineFeedsShowTypedText) {
-  gConfig.Options.Echo = 1;
-  gConfig.Options.LineFeeds = 1;
+  WhilePaused([] {
+    gConfig.Options.Echo = 1;
+    gConfig.Options.LineFeeds = 1;
+  });
   Type(0x2368);  // h
   Type(0x1769);  // i
   Type(0x1C0D);
@@ -109,7 +119,7 @@ TEST_F(TerminalSession, EchoAndLineFeedsShowTypedText) {
 TEST_F(TerminalSession, BackspaceCtrl2AndDoorway) {
   Type(0x0E08);
   EXPECT_EQ(peer_->Receive(1), "\x08");
-  gConfig.Options.BsIsDel = 1;
+  WhilePaused([] { gConfig.Options.BsIsDel = 1; });
   Type(0x0E08);
   EXPECT_EQ(peer_->Receive(1), "\x7f");
   Type(0x0300);
@@ -117,7 +127,7 @@ TEST_F(TerminalSession, BackspaceCtrl2AndDoorway) {
   Type(0x3B00);  // F1 without doorway sends nothing
   Type(0x2C7A);  // z, so the keys before it are known to be done
   EXPECT_EQ(peer_->Receive(1), "z");
-  gConfig.Options.Doorway = 1;
+  WhilePaused([] { gConfig.Options.Doorway = 1; });
   Type(0x3B00);
   Type(0x0E08);  // backspace-is-DEL goes first, also in doorway mode
   Type(0x1E61);
