@@ -119,9 +119,13 @@ long=$(printf 'x%.0s' $(seq 100))
 send_keys clear Enter
 wait_kr_prompt
 send_keys "echo $long" Enter
-wait_screen "${long:0:20}"
-# "$ echo " and 100 x's are 107 cells: 80 on the first row, 27 on the next.
-rows=$(screen_text)
+# "$ echo " and 100 x's are 107 cells: 80 on the first row, 27 on the next;
+# the output is 80 and 20.  Wait until the output's last row is drawn.
+for _ in $(seq 200); do
+  rows=$(screen_text)
+  grep -qxF "${long:0:20}" <<<"$rows" && break
+  sleep 0.05
+done
 grep -qxF "\$ echo ${long:0:73}" <<<"$rows" || fail "the command line does not fill its first row"
 grep -qxF "${long:0:27}" <<<"$rows" || fail "the command line does not wrap onto the next row"
 grep -qxF "${long:0:80}" <<<"$rows" && grep -qxF "${long:0:20}" <<<"$rows" || fail "the output does not wrap"
