@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "keys/macro_file.h"
 #include "support/socket_peer.h"
 #include "support/temp_dir.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "core/session.h"
 #include "emulation/emulation.h"
 #include "keys/translate_tables.h"

@@ -8,7 +8,7 @@
 
 #include "capture/scrollback.h"
 #include "capture/scrollback_view.h"
-#include "core/config.h"
+#include "config/config.h"
 
 int main() {
   using Clock = std::chrono::steady_clock;

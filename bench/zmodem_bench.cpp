@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "port/port_driver.h"

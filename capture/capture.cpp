@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "capture/capture_state.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "emulation/emulation.h"
 #include "platform/printer.h"
 #include "platform/display.h"

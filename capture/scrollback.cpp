@@ -2,7 +2,7 @@
 #include "capture/scrollback.h"
 
 #include "capture/capture_output.h"
-#include "core/config.h"
+#include "config/config.h"
 
 Scrollback gScrollback;
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -15,6 +15,7 @@
 #include "screen/console.h"
 #include "screen/line_edit.h"
 #include "screen/windows.h"
+#include "platform/key_codes.h"
 
 ScrollbackViewState gScrollbackView;
 
@@ -204,25 +205,25 @@ void ScrollbackView() {
     }
     uint16_t key = GetKey(0);
     switch (key) {
-      case 0x011B:
+      case kKeyEscape:
         leave = true;
         break;
-      case 0x4800:
+      case kKeyUp:
         if (current && current->previous) current = current->previous;
         break;
-      case 0x5000:
+      case kKeyDown:
         if (current && current->next) current = current->next;
         break;
-      case 0x4900:
+      case kKeyPgUp:
         if (first) current = first = Older(first, screenRows - 1);
         break;
-      case 0x5100:
+      case kKeyPgDn:
         if (first) current = first = Newer(first, screenRows - 1);
         break;
-      case 0x4700:
+      case kKeyHome:
         if (current) current = first = gScrollback.oldest;
         break;
-      case 0x4F00:
+      case kKeyEnd:
         if (current) current = first = gScrollback.newest;
         break;
       case 0x2166:

@@ -1,6 +1,6 @@
 // State shared by the named commands, and the screen re-layout they use.
 #include "core/commands.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "screen/console.h"
 #include "screen/virtual_screen.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "capture/scrollback.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "core/session.h"
 #include "emulation/emulation.h"
 #include "capture/capture_state.h"

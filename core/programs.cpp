@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "capture/capture_state.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "core/session.h"
 #include "platform/child_process.h"
 #include "platform/clock.h"

@@ -11,7 +11,7 @@
 #include "capture/capture_state.h"
 #include "capture/scrollback.h"
 #include "keys/macro_file.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "core/status_line.h"
 #include "core/terminal.h"
 #include "emulation/emulation.h"

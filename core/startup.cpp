@@ -15,8 +15,8 @@
 #include <iterator>
 #include <string>
 
-#include "core/config.h"
-#include "core/config_check.h"
+#include "config/config.h"
+#include "config/config_check.h"
 #include "core/mouse.h"
 #include "core/programs.h"
 #include "core/session.h"

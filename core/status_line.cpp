@@ -7,7 +7,7 @@
 
 #include "capture/capture_state.h"
 #include "core/commands.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "core/session.h"
 #include "core/terminal.h"
 #include "emulation/emulation.h"

@@ -11,7 +11,7 @@
 #include "capture/capture_state.h"
 #include "capture/scrollback.h"
 #include "core/commands.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "core/receive_filter.h"
 #include "core/session.h"
 #include "core/status_line.h"
@@ -27,6 +27,7 @@
 #include "screen/virtual_screen.h"
 #include "transfer/front_end.h"
 #include "screen/windows.h"
+#include "platform/key_codes.h"
 
 const char* const kVersion = "2.2/THREAD";
 const char* const kProductName = "Kestrune Communications";
@@ -241,7 +242,7 @@ uint16_t ReadKeyAndAct() {
     return 0;
   }
   if (PortXonXoff() && PortXoffReceived()) {
-    if (code == 0x011B) PortForceTransmit();
+    if (code == kKeyEscape) PortForceTransmit();
     if (PortXonXoff() && PortXoffReceived()) return code;
   }
   const MacroRecord* binding = MacroFindByCode(code);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "capture/line_builder.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "emulation/replies.h"
 #include "platform/clock.h"
 #include "port/port_driver.h"

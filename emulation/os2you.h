@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "emulation/ansi.h"
+#include "platform/key_codes.h"
 
-constexpr uint16_t kKeyAltMinus = 0x8200;
 constexpr int kOs2YouRemoteKeyCount = 88;
 
 struct Os2YouRemoteKey {

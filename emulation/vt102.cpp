@@ -13,6 +13,7 @@
 #include "port/port_driver.h"
 #include "screen/virtual_screen.h"
 #include "screen/windows.h"
+#include "platform/key_codes.h"
 
 Vt102State gVt102;
 
@@ -574,11 +575,6 @@ int32_t Vt102Receive(uint8_t raw, uint8_t ch) {
 }
 
 // Key codes (scan code * 256 + character).
-constexpr uint16_t kKeyEnter = 0x1C0D, kKeyDelete = 0x5300, kKeyBackspace = 0x0E08;
-constexpr uint16_t kKeyUp = 0x4800, kKeyDown = 0x5000, kKeyRight = 0x4D00, kKeyLeft = 0x4B00;
-constexpr uint16_t kKeyHome = 0x4700, kKeyEnd = 0x4F00, kKeyCtrlHome = 0x7700, kKeyCtrlPgUp = 0x8400,
-                   kKeyCtrlPgDn = 0x7600;
-constexpr uint16_t kKeyF1 = 0x3B00;
 
 // The keypad keys with Num Lock on and the letters of their application codes.
 struct KeypadKey {

@@ -5,19 +5,18 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "emulation/vt102.h"
 #include "screen/console.h"
 #include "screen/line_edit.h"
 #include "screen/menu.h"
 #include "screen/windows.h"
+#include "platform/key_codes.h"
 
 namespace {
 
 Vt102Settings& cfg = gVt102Settings;
 
-constexpr uint16_t kKeyEscape = 0x011B, kKeyEnter = 0x1C0D, kKeyPadEnter = 0xE00D, kKeyLeft = 0x4B00,
-                   kKeyRight = 0x4D00, kKeyAltS = 0x1F00, kKeyAltC = 0x2E00;
 constexpr int kValueColumn = 21;
 constexpr int kTextValueWidth = 12;
 

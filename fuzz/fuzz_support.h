@@ -9,7 +9,7 @@
 
 #include "capture/line_builder.h"
 #include "capture/scrollback.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "emulation/emulation.h"
 #include "platform/display.h"
 #include "port/port_driver.h"

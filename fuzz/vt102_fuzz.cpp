@@ -7,7 +7,7 @@
 
 #include "capture/line_builder.h"
 #include "capture/scrollback.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "emulation/emulation.h"
 #include "emulation/vt102.h"
 #include "platform/display.h"

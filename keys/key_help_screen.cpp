@@ -5,13 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "keys/key_sets.h"
 #include "keys/macro_file.h"
 #include "keys/macro_screens.h"
 #include "screen/console.h"
 #include "screen/menu.h"
 #include "screen/windows.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ constexpr int kRowsPerColumn = 17;
 constexpr int kColumns = (kCommandCount + kRowsPerColumn - 1) / kRowsPerColumn;
 constexpr int kColumnWidth = 38;
 
-constexpr uint16_t kKeyEnter = 0x1C0D, kKeyPadEnter = 0xE00D, kKeyUp = 0x4800,
-                   kKeyDown = 0x5000, kKeyLeft = 0x4B00, kKeyRight = 0x4D00;
 
 uint8_t Attr(int fg, int bg) { return static_cast<uint8_t>(((bg & 7) << 4) | (fg & 0x0F)); }
 

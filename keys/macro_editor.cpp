@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "keys/macro_file.h"
 #include "keys/macro_screens.h"
 #include "platform/printer.h"
@@ -17,10 +17,10 @@
 #include "screen/line_edit.h"
 #include "screen/menu.h"
 #include "screen/windows.h"
+#include "platform/key_codes.h"
 
 namespace {
 
-constexpr uint16_t kKeyEsc = 0x011B;
 
 void PrintMacroList(void*) { MacroListPrint(); }
 
@@ -55,7 +55,7 @@ void MacroEditor() {
       MacroList();
       continue;
     }
-    if (key == kKeyEsc) break;
+    if (key == kKeyEscape) break;
     MacroRecord* record = MacroFindByCode(key);
     if (!record) continue;
 
@@ -101,7 +101,7 @@ void MacroList() {
     MenuItemSet(&items[i + 1], label, 16, 61, kMacroTextMax, 0, 's', nullptr, gMacros.records[i].Text);
   }
   MenuItemSet(&items[count + 1], kMenuEnd, 0, 0, 0, 0, ' ', nullptr, nullptr);
-  MenuRun(1, 1, 80, HelpLineRow() - 1, HelpLineRow(), items.data(), help.data(), editHelp.data(), kKeyEsc, 0, 0, 78,
+  MenuRun(1, 1, 80, HelpLineRow() - 1, HelpLineRow(), items.data(), help.data(), editHelp.data(), kKeyEscape, 0, 0, 78,
           MenuColorsFromConfig(), "Macro List", 0, false);
 }
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "keys/key_list.h"
 #include "keys/key_sets.h"
 #include "keys/keys_fatal.h"

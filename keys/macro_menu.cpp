@@ -1,13 +1,14 @@
 // The key-set choice for a new macro file and the macro configuration menu.
 #include <cstring>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "keys/key_sets.h"
 #include "keys/macro_file.h"
 #include "keys/macro_screens.h"
 #include "keys/translate_tables.h"
 #include "screen/console.h"
 #include "screen/menu.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void MacroMenu() {
   MenuItemSet(&items[3], " Input translate table...", 0, 0, 0, 2, 'f', EditInputTable, nullptr);
   MenuItemSet(&items[4], " Output translate table...", 0, 0, 0, 2, 'f', EditOutputTable, nullptr);
   MenuItemSet(&items[5], kMenuEnd, 0, 0, 0, 0, ' ', nullptr, nullptr);
-  MenuRun(24, 8, 56, 14, HelpLineRow(), items, kHelp, kEditHelp, 0x011B, 0, 0, 31, MenuColorsFromConfig(), "Macros", 0,
+  MenuRun(24, 8, 56, 14, HelpLineRow(), items, kHelp, kEditHelp, kKeyEscape, 0, 0, 31, MenuColorsFromConfig(), "Macros", 0,
           false);
   gConfig.Options.MacroPacing = pacing;
   XlateLoadBoth();

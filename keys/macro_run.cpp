@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "keys/macro_file.h"
 #include "port/port_driver.h"
 

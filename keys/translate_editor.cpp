@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "keys/macro_screens.h"
 #include "keys/translate_tables.h"
 #include "screen/console.h"

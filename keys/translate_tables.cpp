@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "keys/keys_fatal.h"
 #include "keys/owned_files.h"
 #include "platform/file_save.h"

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/socket_line.h"
 #include "port/port_state.h"
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/clock.h"
 #include "port/port_driver.h"
 #include "port/port_state.h"

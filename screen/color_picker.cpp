@@ -1,9 +1,10 @@
 // The colour picker: sixteen foreground swatches along the top, eight
 // background swatches down the right, arrows to choose, Enter to finish.
-#include "core/config.h"
+#include "config/config.h"
 #include "screen/console.h"
 #include "screen/line_edit.h"
 #include "screen/windows.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -62,18 +63,18 @@ void ColorPicker(int* foreground, int* background, int left, int top, int textFg
     ConSetAttribute(plain);
     PutAt(fg * 2 + 1, 2, ' ');
     PutAt(32, bg + 2, ' ');
-    if (key == 0x011B || key == 0x1C0D || key == 0xE00D) break;
+    if (key == kKeyEscape || key == kKeyEnter || key == kKeyPadEnter) break;
     switch (key) {
-      case 0x4D00:  // Right
+      case kKeyRight:  // Right
         fg = (fg + 1) & 15;
         break;
-      case 0x4B00:  // Left
+      case kKeyLeft:  // Left
         fg = (fg + 15) & 15;
         break;
-      case 0x5000:  // Down
+      case kKeyDown:  // Down
         bg = (bg + 1) & 7;
         break;
-      case 0x4800:  // Up
+      case kKeyUp:  // Up
         bg = (bg + 7) & 7;
         break;
       default:

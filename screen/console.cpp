@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/display.h"
 
 ConsoleState gConsole;

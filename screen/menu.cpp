@@ -10,17 +10,16 @@
 #include <cstring>
 #include <vector>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/keyboard.h"
 #include "screen/console.h"
 #include "screen/line_edit.h"
 #include "screen/windows.h"
+#include "platform/key_codes.h"
 
 namespace {
 
 constexpr int kScreenColumns = 80;
-constexpr uint16_t kKeyHome = 0x4700, kKeyUp = 0x4800, kKeyPgUp = 0x4900, kKeyLeft = 0x4B00, kKeyRight = 0x4D00,
-                   kKeyEnd = 0x4F00, kKeyDown = 0x5000, kKeyPgDn = 0x5100, kKeyEnter = 0x1C0D, kKeyPadEnter = 0xE00D;
 
 uint8_t MenuAttr(int fg, int bg) { return static_cast<uint8_t>(((bg & 7) << 4) | (fg & 0x0F) | ((fg & 0x10) << 3)); }
 

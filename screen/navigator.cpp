@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dir_walk.h"
@@ -15,12 +15,12 @@
 #include "screen/console.h"
 #include "screen/dir_tree.h"
 #include "screen/windows.h"
+#include "platform/key_codes.h"
 
 NavigatorState gNavigator;
 
 namespace {
 
-constexpr uint16_t kKeyEscape = 0x011B, kKeyTab = 0x0F09;
 constexpr uint8_t kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B, kScanRight = 0x4D,
                   kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51;
 

@@ -8,7 +8,7 @@
 #include "platform/dir_walk.h"
 #include "screen/navigator.h"
 
-#include "core/config.h"
+#include "config/config.h"
 #include "screen/console.h"
 #include "screen/line_edit.h"
 #include "screen/windows.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/host.h"

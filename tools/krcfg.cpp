@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
-#include "core/config_fields.h"
+#include "config/config.h"
+#include "config/config_fields.h"
 #include "core/programs.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/clock.h"
 #include "screen/console.h"
 #include "screen/windows.h"

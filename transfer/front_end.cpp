@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "capture/capture_state.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "core/programs.h"
 #include "core/session.h"
 #include "platform/clock.h"
@@ -22,6 +22,7 @@
 #include "screen/windows.h"
 #include "transfer/progress.h"
 #include "transfer/zmodem.h"
+#include "platform/key_codes.h"
 
 TransferFrontEnd gTransfer;
 
@@ -324,7 +325,7 @@ void ProtocolMenu(const char* title, const char* help, bool withAscii, int (*run
   for (size_t k = 0; k < entries.size(); ++k)
     if (entries[k] + 1 == gConfig.Options.DefaultProtocol) initial = static_cast<int>(k) + 1;
   int32_t chosen = MenuRun(2, 1, 27, lines + 2, gConfig.Display.StatusLineRow, items.data(), helps.data(), nullptr,
-                           0x011B, 0, 1, 24, MenuColorsFromConfig(), title, initial, false);
+                           kKeyEscape, 0, 1, 24, MenuColorsFromConfig(), title, initial, false);
   if (chosen >= 0 && chosen < static_cast<int32_t>(entries.size())) run(entries[chosen]);
 }
 

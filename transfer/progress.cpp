@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "core/programs.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -14,6 +14,7 @@
 #include "screen/console.h"
 #include "screen/menu.h"
 #include "screen/windows.h"
+#include "platform/key_codes.h"
 
 ProgressState gProgress;
 
@@ -216,7 +217,7 @@ void TransferPoll() {
   uint16_t key;
   while (KeyboardPeek(&key)) {
     KeyboardRead(&key, 0);
-    if (key == 0x011B) {
+    if (key == kKeyEscape) {
       KeyboardFlush();
       TransferCancel();
     }

@@ -11,6 +11,7 @@
 #include "transfer/progress.h"
 #include "transfer/zmodem_frames.h"
 #include "transfer/zmodem_port_link.h"
+#include "platform/key_codes.h"
 
 int PortLink::Fill() {
   int n = PortReadBlock(buffer_, sizeof buffer_);
@@ -68,7 +69,7 @@ void PortLink::SendBreak() { PortSendBreak(); }
 
 bool PortLink::EscPressed() {
   uint16_t key;
-  if (!KeyboardPeek(&key) || key != 0x011B) return false;
+  if (!KeyboardPeek(&key) || key != kKeyEscape) return false;
   KeyboardRead(&key, 0);
   return true;
 }

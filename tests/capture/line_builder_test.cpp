@@ -5,7 +5,7 @@
 #include "capture/capture_output.h"
 #include "capture/line_builder.h"
 #include "capture/scrollback.h"
-#include "core/config.h"
+#include "config/config.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "capture/scrollback.h"
 #include "capture/scrollback_view.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "port/port_driver.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/commands.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "emulation/emulation.h"
 #include "keys/translate_tables.h"
 #include "platform/display.h"

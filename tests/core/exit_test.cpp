@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "core/session.h"
 #include "core/programs.h"
 #include "keys/keys_fatal.h"

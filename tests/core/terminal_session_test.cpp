@@ -8,7 +8,7 @@
 
 #include "capture/line_builder.h"
 #include "core/commands.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "core/mouse.h"
 #include "platform/mouse.h"
 #include "core/receive_filter.h"

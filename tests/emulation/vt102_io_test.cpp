@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "capture/line_builder.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "emulation/emulation.h"
 #include "emulation/replies.h"
 #include "emulation/vt102.h"

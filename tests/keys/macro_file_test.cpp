@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "keys/key_list.h"
 #include "keys/macro_file.h"
 #include "support/temp_dir.h"

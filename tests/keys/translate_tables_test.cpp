@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "keys/translate_tables.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "screen/console.h"

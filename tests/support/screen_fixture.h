@@ -8,7 +8,7 @@
 
 #include "capture/line_builder.h"
 #include "capture/scrollback.h"
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/display.h"
 #include "screen/virtual_screen.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "core/programs.h"
 #include "platform/child_process.h"
 #include "support/temp_dir.h"

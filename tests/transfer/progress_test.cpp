@@ -1,7 +1,7 @@
 // Figures of the progress display.
 #include <gtest/gtest.h>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/keyboard.h"
 #include "transfer/progress.h"
 

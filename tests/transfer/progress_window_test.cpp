@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/display.h"
 #include "port/port_driver.h"
 #include "port/port_state.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "transfer/front_end.h"
 
 namespace {

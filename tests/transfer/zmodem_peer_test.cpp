@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "platform/clock.h"
 #include "port/port_driver.h"
 #include "support/peer_program.h"

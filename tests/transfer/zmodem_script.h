@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/config.h"
+#include "config/config.h"
 #include "transfer/memory_link.h"
 #include "transfer/progress.h"
 #include "transfer/zmodem_frames.h"

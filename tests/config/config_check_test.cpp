@@ -8,9 +8,9 @@
 #include <functional>
 #include <random>
 
-#include "core/config.h"
-#include "core/config_check.h"
-#include "core/config_fields.h"
+#include "config/config.h"
+#include "config/config_check.h"
+#include "config/config_fields.h"
 #include "core/startup.h"
 #include "support/temp_dir.h"
 

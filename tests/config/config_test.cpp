@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "core/config.h"
-#include "core/config_fields.h"
+#include "config/config.h"
+#include "config/config_fields.h"
 #include "platform/keyboard.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,5 @@
 // Load, save and creation values of the configuration record.
-#include "core/config.h"
+#include "config/config.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // Range checks of the configuration record's fields.
-#include "core/config_check.h"
+#include "config/config_check.h"
 
 #include <strings.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/config.h"
-#include "core/config_fields.h"
+#include "config/config.h"
+#include "config/config_fields.h"
 
 namespace {
 

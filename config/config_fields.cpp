@@ -1,5 +1,5 @@
 // The named-field table of the configuration record.
-#include "core/config_fields.h"
+#include "config/config_fields.h"
 
 #include <strings.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/config.h"
+#include "config/config.h"
 
 namespace {
 
