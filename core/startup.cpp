@@ -23,6 +23,7 @@
 #include "core/terminal.h"
 #include "emulation/emulation.h"
 #include "core/commands.h"
+#include "core/emulation_host.h"
 #include "keys/keys_fatal.h"
 #include "keys/macro_run.h"
 #include "keys/macro_screens.h"
@@ -195,6 +196,7 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
 
   MacroSetCommandRunner(RunCommand);
   KeysSetFileErrorExit(FileErrorExit);
+  EmuSetHost(EmulationPortHost());
   MacroLoad();
 
   VsSetBacklogSource(ReceiveBacklog);

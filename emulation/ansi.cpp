@@ -11,9 +11,8 @@
 
 #include "capture/line_builder.h"
 #include "config/config.h"
-#include "emulation/replies.h"
+#include "emulation/emu_host.h"
 #include "platform/clock.h"
-#include "port/port_driver.h"
 #include "screen/virtual_screen.h"
 #include "screen/windows.h"
 
@@ -175,9 +174,9 @@ void Dispatch(AnsiSession& session) {
         char reply[32];
         std::snprintf(reply, sizeof reply, session.dialect->reportWithBracket ? "%c[%d;%dR" : "%c%d;%dR", 27,
                       VsWhereY(), VsWhereX());
-        // Paced by the reply sender while the screen goes on (the report
-        // holds no caret).
-        EmuQueueReply(reply, kReplyPacingMs);
+        // Paced by the host while the screen goes on (the report holds no
+        // caret).
+        EmuCurrentHost().Reply(reply, kReplyPacingMs);
       }
       break;
     case 's':  // save cursor
@@ -211,17 +210,6 @@ uint16_t AnsiKey(uint16_t key) { return key; }
 int AnsiLastRow() { return gConfig.Display.ScreenRows - gConfig.Display.StatusLine; }
 
 void AnsiBlankToLineEnd() { PutSpaces(kLastColumn - VsWhereX() + 1); }
-
-void AnsiSendReply(const char* bytes) {
-  // The send-string operation reads '^' as a control-character prefix; a
-  // caret that is meant literally goes as "^^".
-  std::string text;
-  for (const char* b = bytes; *b; ++b) {
-    if (*b == '^') text += '^';
-    text += *b;
-  }
-  PortSendString(text.c_str(), kReplyPacingMs);
-}
 
 void AnsiTextByte(uint8_t ch, bool tabSetsLineColumn) {
   switch (ch) {

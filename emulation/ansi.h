@@ -51,9 +51,6 @@ void AnsiSequenceByte(AnsiSession& session, uint8_t raw);
 // The text rules for a byte outside sequences.  tabSetsLineColumn: the line
 // builder follows a TAB.
 void AnsiTextByte(uint8_t ch, bool tabSetsLineColumn);
-// Sends bytes to the remote system through the port's send-string operation
-// (10 ms between characters), caret-safe, before returning (the key path).
-void AnsiSendReply(const char* bytes);
 
 // The terminal area's last row (ScreenRows - StatusLine).
 int AnsiLastRow();

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/clock.h"
+#include "emulation/emu_host.h"
 #include "screen/virtual_screen.h"
 #include "screen/windows.h"
 
@@ -238,9 +238,7 @@ int32_t AvatarInit() {
 
 uint16_t AvatarKey(uint16_t key) { return key; }
 
-void AvatarBell() {
-  if (EmuBellSound()) SleepMs(100);
-}
+void AvatarBell() { EmuCurrentHost().Bell(100); }
 
 // Destructive backspace on the screen only.
 void AvatarBackspace() {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "config/config.h"
-#include "platform/clock.h"
+#include "emulation/emu_host.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 #include "emulation/ansi.h"
@@ -15,7 +15,6 @@
 const EmulationNameTable EmulationTable = {kEmulationCount, {"TTY", "ANSI", "OS2You", "VT-102", "0+ Avatar"}};
 
 EmulationOps gEmulationOps{};
-EmuBellState gEmuBell;
 
 namespace {
 
@@ -54,19 +53,7 @@ void EmuNext(char* nameBuffer) {
   EmuSelect(next);
 }
 
-bool EmuBellSound() {
-  uint32_t now = gEmuBell.clock ? gEmuBell.clock() : ClockMs();
-  // Unsigned difference: right also when the clock wraps.
-  if (gEmuBell.sounded && now - gEmuBell.lastMs < kBellMergeMs) return false;
-  gEmuBell.sounded = true;
-  gEmuBell.lastMs = now;
-  Beep(1000);
-  return true;
-}
-
-void EmuStandardBell() {
-  if (EmuBellSound()) SleepMs(20);
-}
+void EmuStandardBell() { EmuCurrentHost().Bell(20); }
 
 void EmuNoSetup() {
   PopupOpen("Setup", 1, 25);

@@ -51,25 +51,10 @@ void EmuBell();
 void EmuBackspace();
 void EmuFlush();
 
-// Bells that come closer together than this are one bell: a burst of BEL
-// bytes sounds once and holds up the screen for one pause only.
-constexpr uint32_t kBellMergeMs = 200;
-
-// When the bell last sounded, on a clock a test may replace.
-struct EmuBellState {
-  uint32_t (*clock)() = nullptr;  // null: ClockMs
-  bool sounded = false;
-  uint32_t lastMs = 0;
-};
-extern EmuBellState gEmuBell;
-
-// Sounds the bell unless it sounded less than kBellMergeMs ago; true when
-// it sounded (the caller then makes its pause).
-bool EmuBellSound();
-
-// Pieces the emulations share: the bell (a beep and a short pause), the
-// setup pop-up of an emulation without settings, and the tab stops every
-// eight columns (9, 17, ... 81; 0 when none lies right of the column).
+// Pieces the emulations share: the bell (rung through the host, with a short
+// pause), the setup pop-up of an emulation without settings, and the tab
+// stops every eight columns (9, 17, ... 81; 0 when none lies right of the
+// column).
 void EmuStandardBell();
 void EmuNoSetup();
 int EmuNextTabStop(int column);

@@ -4,6 +4,7 @@
 #include "emulation/os2you.h"
 
 #include "capture/line_builder.h"
+#include "emulation/emu_host.h"
 #include "screen/virtual_screen.h"
 #include "screen/windows.h"
 
@@ -53,6 +54,9 @@ const Os2YouRemoteKey Os2YouRemoteKeys[kOs2YouRemoteKeyCount + 1] = {
 
 namespace {
 
+// The pause after each byte of a remote key's code.
+constexpr int kRemoteKeyPacingMs = 10;
+
 int32_t Os2YouInit() {
   gOs2You.session.autoWrap = 1;
   VsSetAutoWrap(1);
@@ -74,7 +78,7 @@ uint16_t Os2YouKey(uint16_t key) {
   if (gOs2You.remoteKeyboard) {
     for (const Os2YouRemoteKey* k = Os2YouRemoteKeys; k->key; ++k) {
       if (k->key == key) {
-        AnsiSendReply(k->bytes);
+        EmuCurrentHost().SendKey(k->bytes, kRemoteKeyPacingMs);
         return 0;
       }
     }

@@ -8,9 +8,7 @@
 #include <cstring>
 
 #include "capture/line_builder.h"
-#include "emulation/replies.h"
-#include "platform/clock.h"
-#include "port/port_driver.h"
+#include "emulation/emu_host.h"
 #include "screen/virtual_screen.h"
 #include "screen/windows.h"
 #include "platform/key_codes.h"
@@ -117,17 +115,12 @@ void ApplyRegion() {
     VsSetRegion(1, gVirtualScreen.rows, st.originMode);
 }
 
-// Reports and the answerback go out paced by the reply sender while the
-// screen goes on.
-void SendReport(const char* text) { EmuQueueReply(text, kReportPacingMs); }
+// Reports and the answerback go out paced by the host while the screen goes
+// on.
+void SendReport(const char* text) { EmuCurrentHost().Reply(text, kReportPacingMs); }
 
-// Key sequences: byte by byte with the pacing after each.
-void SendKeyBytes(const char* bytes) {
-  for (const char* p = bytes; *p; ++p) {
-    PortWrite(static_cast<uint8_t>(*p));
-    if (cfg.commandPacing > 0) SleepMs(cfg.commandPacing);
-  }
-}
+// Key sequences: byte by byte with the command pacing after each.
+void SendKeyBytes(const char* bytes) { EmuCurrentHost().SendKey(bytes, cfg.commandPacing); }
 
 // ---- Control bytes --------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "capture/line_builder.h"
 #include "core/commands.h"
+#include "core/emulation_host.h"
 #include "config/config.h"
 #include "core/mouse.h"
 #include "platform/mouse.h"
@@ -54,6 +55,7 @@ class TerminalSession : public ::testing::Test {
     EmuSelect(0);
     LbReset();
     PortSetEchoHandler(TerminalEchoTyped);
+    EmuSetHost(EmulationPortHost());
     PortOpen(9, 2400, 0, 8, 1);
     ASSERT_EQ(PortCurrent(), 9);
     ASSERT_TRUE(peer_->Accept());
@@ -63,6 +65,8 @@ class TerminalSession : public ::testing::Test {
   void TearDown() override {
     SessionStopThreads();
     PortReaderStop();
+    EmuRepliesWait();
+    EmuSetHost(nullptr);
     PortClose();
     HostStop();
   }

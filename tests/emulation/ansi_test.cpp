@@ -1,5 +1,5 @@
 // The ANSI-family emulations on the screen: for each row of bytes received,
-// the screen text, attributes, cursor, bell and what went back to the line.
+// the screen text, attributes, cursor, bells and replies asked of the host.
 // ANSI, OS2You and Avatar rows share one table so their differences sit side
 // by side.
 #include <gtest/gtest.h>
@@ -44,7 +44,6 @@ class EmuTable : public EmulationTest, public ::testing::WithParamInterface<EmuC
 
 TEST_P(EmuTable, Renders) {
   const EmuCase& c = GetParam();
-  OpenLine();
   Select(c.emulation);
   for (int row = 1; row <= 3; ++row) {
     VsGotoXY(1, row);
@@ -59,8 +58,8 @@ TEST_P(EmuTable, Renders) {
     EXPECT_EQ(Row(cell.row).substr(cell.column - 1, 1), std::string(1, cell.ch)) << cell.column << "," << cell.row;
     EXPECT_EQ(+AttrAt(cell.column, cell.row), +cell.attribute) << cell.column << "," << cell.row;
   }
-  EXPECT_EQ(Sent(c.reply.size()), c.reply);
-  EXPECT_EQ(bells, c.bells);
+  EXPECT_EQ(host.ReplyText(), c.reply);
+  EXPECT_EQ(host.bells.size(), static_cast<size_t>(c.bells));
 }
 
 const std::string kRow = kDigits;
@@ -202,13 +201,14 @@ TEST_F(EmulationTest, RenditionPersistsAcrossSwitchesAndAvatarSharesAnsis) {
   EXPECT_EQ(+AttrAt(2, 1), 0x0A);
 }
 
+// Through the program's own host: the report goes out on the line, paced.
 TEST_F(EmulationTest, RepliesArePacedTenMillisecondsACharacter) {
   OpenLine();
   pauses.clear();
   Select(kAnsi);
   VsGotoXY(12, 10);
   Feed(kEsc + "[6n");
-  EXPECT_EQ(Sent(8), "\x1b[10;12R");
+  EXPECT_EQ(Sent(), "\x1b[10;12R");
   EXPECT_EQ(pauses, std::vector<int>(8, 10));
 }
 

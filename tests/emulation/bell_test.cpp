@@ -1,10 +1,12 @@
-// The bell of every emulation: BEL bytes that come close together sound
-// once, counted at the host, with the time taken from a clock the test sets.
+// The bell of every emulation through the program's own emulation host: BEL
+// bytes that come close together sound once, counted at the display host,
+// with the time taken from a clock the test sets.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "core/emulation_host.h"
 #include "emulation/emulation.h"
 #include "platform/host.h"
 #include "support/screen_fixture.h"
@@ -20,8 +22,10 @@ class BellTest : public ScreenTest {
     gEmuBell = EmuBellState{};
     gEmuBell.clock = [] { return now; };
     now = 1000;
+    EmuSetHost(EmulationPortHost());
   }
   void TearDown() override {
+    EmuSetHost(nullptr);
     gEmulationOps = {};
     gEmuBell = EmuBellState{};
     cd_.reset();

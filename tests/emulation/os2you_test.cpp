@@ -27,7 +27,6 @@ class Os2YouKeyboard : public EmulationTest {
  protected:
   void SetUp() override {
     EmulationTest::SetUp();
-    OpenLine();
     Select(2);
   }
   // Alt-minus; a key waiting ends the status pop-up's pause at once.
@@ -54,12 +53,26 @@ TEST_F(Os2YouKeyboard, RemoteKeysSendTheirCodes) {
       {0x6D00, "\x1b" "a\x1b^"},     {0x8C00, "\x1b" "a\x1b+"},
   };
   for (const auto& c : cases) {
+    host.Clear();
     EXPECT_EQ(EmuKey(c.key), 0) << std::hex << c.key;
-    EXPECT_EQ(Sent(c.sent.size()), c.sent) << std::hex << c.key;
+    const std::vector<RecordingEmuHost::Sent> expected = {{c.sent, 10}};
+    EXPECT_EQ(host.keys, expected) << std::hex << c.key;
   }
   // Keys outside the table go on to the key path.
+  host.Clear();
   EXPECT_EQ(EmuKey(0x1E61), 0x1E61);
-  EXPECT_EQ(Sent(0), "");
+  EXPECT_TRUE(host.keys.empty());
+}
+
+// Through the program's own host: a code with a caret goes out on the line
+// as it is, with the pacing after each byte.
+TEST_F(Os2YouKeyboard, RemoteKeyGoesOutOnTheLine) {
+  OpenLine();
+  ToggleRemote();
+  pauses.clear();
+  EXPECT_EQ(EmuKey(0x5900), 0);  // Shift-F6
+  EXPECT_EQ(Sent(), "\x1bs\x1b^");
+  EXPECT_EQ(pauses, std::vector<int>(4, 10));
 }
 
 TEST_F(Os2YouKeyboard, AltMinusTwiceReturnsToLocal) {
@@ -69,14 +82,14 @@ TEST_F(Os2YouKeyboard, AltMinusTwiceReturnsToLocal) {
   ToggleRemote();
   EXPECT_EQ(gOs2You.remoteKeyboard, 0);
   EXPECT_EQ(EmuKey(0x8800), 0x8800);
-  EXPECT_EQ(Sent(0), "");
+  EXPECT_TRUE(host.keys.empty());
 }
 
 TEST_F(Os2YouKeyboard, EverySelectionStartsLocal) {
   ToggleRemote();
   Select(2);
   EXPECT_EQ(EmuKey(0x4800), 0x4800);
-  EXPECT_EQ(Sent(0), "");
+  EXPECT_TRUE(host.keys.empty());
 }
 
 }  // namespace

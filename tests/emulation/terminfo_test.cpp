@@ -254,12 +254,10 @@ TEST_F(TerminfoTest, LocalHostVt102SettingsAreTheStandardOnesWithWrap) {
 
 // The cursor report request is answered in the format the description gives.
 TEST_F(TerminfoTest, CursorReportMatchesItsFormat) {
-  OpenLine();
   Start(kVt102);
   Feed(Cap(kVt102.term, "cup 4 9"));
   Feed(Cap(kVt102.term, "u7"));
-  std::string expected = Cap(kVt102.term, "u6 4 9");
-  EXPECT_EQ(Sent(expected.size()), expected);
+  EXPECT_EQ(host.ReplyText(), Cap(kVt102.term, "u6 4 9"));
 }
 
 }  // namespace

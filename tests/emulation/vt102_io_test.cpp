@@ -1,5 +1,6 @@
-// What the VT-102 emulation sends to the host (reports, answerback, key
-// sequences, read over a socket line) and its settings file VT102.EMU.
+// What the VT-102 emulation sends to the remote system (reports, answerback,
+// key sequences; recorded at the host, and read over a socket line through
+// the program's own host) and its settings file VT102.EMU.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,15 +10,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "capture/line_builder.h"
 #include "config/config.h"
+#include "core/emulation_host.h"
 #include "emulation/emulation.h"
-#include "emulation/replies.h"
 #include "emulation/vt102.h"
 #include "platform/event.h"
 #include "port/port_driver.h"
+#include "support/recording_emu_host.h"
 #include "support/screen_fixture.h"
 #include "support/socket_peer.h"
 #include "support/temp_dir.h"
@@ -28,55 +29,44 @@ void Feed(const std::string& s) {
   for (char c : s) EmuReceive(static_cast<uint8_t>(c), static_cast<uint8_t>(c));
 }
 
-// The emulation on a fresh screen in its own directory, connected to a
-// socket line whose far end the test reads.
-class Vt102Line : public ScreenTest {
+// The emulation on a fresh screen in its own directory, with a host that
+// records what it asks to send.
+class Vt102Recorded : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
     cd_ = std::make_unique<ScopedChdir>(dir_.path());
-    peer_ = std::make_unique<SocketPeer>(dir_.File("line.sock"));
-    gConfig.Line.Port = 9;
-    std::strcpy(gConfig.Line.PipeName, peer_->path().c_str());
-    PortSetSleepFunction([](int) {});
-    PortOpen(9, 2400, 0, 8, 1);
-    ASSERT_TRUE(peer_->Accept());
+    EmuSetHost(&host);
     EmuSelect(3);
   }
   void TearDown() override {
-    EmuRepliesWait();
     EmuSelect(0);
-    PortClose();
-    PortSetSleepFunction(nullptr);
-    peer_.reset();
+    EmuSetHost(nullptr);
     cd_.reset();
     ScreenTest::TearDown();
   }
-  std::string Sent() {
-    EmuRepliesWait();  // replies go out on the sender's thread
-    return peer_->Drain(150);
-  }
 
+  RecordingEmuHost host;
   TempDir dir_;
   std::unique_ptr<ScopedChdir> cd_;
-  std::unique_ptr<SocketPeer> peer_;
 };
 
 struct ReplyCase {
   const char* name;
   void (*prepare)();
   std::string input;
-  std::string sent;
+  std::string reply;  // in the caret notation the port's send-string reads
 };
 void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
-class Vt102Replies : public Vt102Line, public ::testing::WithParamInterface<ReplyCase> {};
+class Vt102Replies : public Vt102Recorded, public ::testing::WithParamInterface<ReplyCase> {};
 
 TEST_P(Vt102Replies, Sent) {
   const ReplyCase& c = GetParam();
   if (c.prepare) c.prepare();
   Feed(c.input);
-  EXPECT_EQ(Sent(), c.sent);
+  EXPECT_EQ(host.ReplyText(), c.reply);
+  for (const RecordingEmuHost::Sent& r : host.replies) EXPECT_EQ(r.pacingMs, 10) << r.bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,14 +81,50 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"Answerback", nullptr, "\x05", "Kestrune 2.1"},
         ReplyCase{"AnswerbackInsideASequence", nullptr, "\x1B[\x05" "2J", "Kestrune 2.1"},
         ReplyCase{"AnswerbackCaretNotation", [] { std::strcpy(gVt102Settings.answerback, "id^M"); }, "\x05",
-                  "id\r"},
+                  "id^M"},
         ReplyCase{"AnswerbackOff", [] { gVt102Settings.answerbackOn = 0; }, "\x05", ""},
         ReplyCase{"OtherSequencesSendNothing", nullptr, "\x1B[0g\x1B[?1h\x1B[7n\x1BZ", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The emulation with the program's own host, connected to a socket line
+// whose far end the test reads.
+class Vt102Line : public Vt102Recorded {
+ protected:
+  void SetUp() override {
+    Vt102Recorded::SetUp();
+    peer_ = std::make_unique<SocketPeer>(dir_.File("line.sock"));
+    gConfig.Line.Port = 9;
+    std::strcpy(gConfig.Line.PipeName, peer_->path().c_str());
+    PortSetSleepFunction([](int) {});
+    PortOpen(9, 2400, 0, 8, 1);
+    ASSERT_TRUE(peer_->Accept());
+    EmuSetHost(EmulationPortHost());
+  }
+  void TearDown() override {
+    EmuRepliesWait();
+    PortClose();
+    PortSetSleepFunction(nullptr);
+    peer_.reset();
+    Vt102Recorded::TearDown();
+  }
+  // Everything sent so far: a marker byte is written after it, and the peer
+  // reads up to the marker.
+  std::string Sent() {
+    EmuRepliesWait();  // replies go out on the sender's thread
+    const uint8_t marker = 0xFF;
+    PortWriteBlock(&marker, 1);
+    return peer_->ReceiveUntil(static_cast<char>(marker));
+  }
+
+  std::unique_ptr<SocketPeer> peer_;
+};
+
+// The replies leave in the order of the requests, the answerback's caret
+// notation read by the port.
 TEST_F(Vt102Line, SeveralRepliesGoOutInOrder) {
+  std::strcpy(gVt102Settings.answerback, "id^M");
   Feed("\x1B[2;3H\x1B[6n\x05\x1B[c\x1B[5n");
-  EXPECT_EQ(Sent(), "\x1B[2;3RKestrune 2.1\x1B[?1;2c\x1B[0n");
+  EXPECT_EQ(Sent(), "\x1B[2;3Rid\r\x1B[?1;2c\x1B[0n");
 }
 
 // Every pause of the port waits (up to holdMs) until the test releases it,
@@ -139,13 +165,10 @@ TEST_F(Vt102HeldLine, ScreenGoesOnWhileTheAnswerbackIsPaced) {
 // drops the rest, instead of answering for minutes.
 TEST_F(Vt102HeldLine, FloodOfEnquiriesIsBounded) {
   holdMs = 50;  // the first reply is far from done when the flood has been read
-  std::string sent;
-  std::thread reader([&] { sent = peer_->Drain(1000); });  // the line never fills up
   Feed(std::string(40, '\x05') + "after");
   EXPECT_EQ(Row(1), "after");
   release.Post();
-  EmuRepliesWait();
-  reader.join();
+  std::string sent = Sent();
   const std::string answerback = "Kestrune 2.1";
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.size() % answerback.size(), 0u);
@@ -165,13 +188,14 @@ struct KeyCase {
 };
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
-class Vt102Keys : public Vt102Line, public ::testing::WithParamInterface<KeyCase> {};
+class Vt102Keys : public Vt102Recorded, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(Vt102Keys, Encoded) {
   const KeyCase& c = GetParam();
   if (c.prepare) c.prepare();
   uint16_t result = EmuKey(c.key);
-  EXPECT_EQ(Sent(), c.sent);
+  EXPECT_EQ(host.KeyText(), c.sent);
+  for (const RecordingEmuHost::Sent& k : host.keys) EXPECT_EQ(k.pacingMs, gVt102Settings.commandPacing);
   EXPECT_EQ(result, c.sent.empty() ? c.key : 0);
 }
 
@@ -201,6 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"KeypadPlusApplication", KeypadApplication, 0x4E2B, "\x1BOM"},
         KeyCase{"KeypadDotApplication", KeypadApplication, 0x532E, "\x1BOn"},
         KeyCase{"F1IsPf1", nullptr, 0x3B00, "\x1BOP"},
+        KeyCase{"F1PacedByCommandPacing", [] { gVt102Settings.commandPacing = 250; }, 0x3B00, "\x1BOP"},
         KeyCase{"F4IsPf4", nullptr, 0x3E00, "\x1BOS"},
         KeyCase{"F5NotTaken", nullptr, 0x3F00, ""},
         KeyCase{"ShiftF2IsPf2", [] { gVt102Settings.pfKeys = 2; }, 0x5500, "\x1BOQ"},

@@ -62,6 +62,20 @@ std::string SocketPeer::Receive(size_t want, int timeoutMs) {
   return out;
 }
 
+std::string SocketPeer::ReceiveUntil(char end, int timeoutMs) {
+  std::string out;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (size_t at = out.find(end); at != std::string::npos) return out.substr(0, at);
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+    if (left <= 0) return out;
+    std::string more = Receive(1, left);
+    if (more.empty()) return out;
+    out += more;
+  }
+}
+
 std::string SocketPeer::Drain(int quietMs) {
   std::string out;
   for (;;) {

@@ -15,6 +15,9 @@ class SocketPeer {
   void Send(const std::string& bytes);
   // Reads what arrives within timeoutMs (stops early once `want` bytes came).
   std::string Receive(size_t want, int timeoutMs = 2000);
+  // Reads until the byte `end` arrives (or timeoutMs passes) and returns what
+  // came before it.
+  std::string ReceiveUntil(char end, int timeoutMs = 2000);
   // Reads everything that arrives until nothing more comes for quietMs.
   std::string Drain(int quietMs = 200);
   void CloseClient();

@@ -1,14 +1,22 @@
-// Replies of the emulations to the remote system (the answerback, device and
-// cursor reports): queued by the display thread and written, paced, by a
-// thread of their own, so the screen goes on showing what follows the
-// request while the reply goes out.
+// The emulations' host in the running program: replies to the remote system
+// are queued for a sender thread of their own and written, paced, to the
+// port, so the screen goes on showing what follows the request while the
+// reply goes out; the codes of keys go to the port at once; bells that come
+// close together sound once.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "emulation/emu_host.h"
+
+// The host start-up installs (EmuSetHost).
+EmuHost* EmulationPortHost();
 
 // Reply bytes that may wait at most; a reply that does not fit is dropped,
 // as a terminal whose transmit buffer is full drops what it cannot hold.
@@ -33,10 +41,19 @@ struct EmuReplyQueue {
 
 extern EmuReplyQueue gEmuReplies;
 
-// Queues a reply; the sender writes it with PortSendString(text, pacingMs)
-// after the replies queued before it.  Returns false when it was dropped.
-bool EmuQueueReply(const std::string& text, int pacingMs);
 // Waits until every queued reply has been written.
 void EmuRepliesWait();
 // Ends the sender thread; queued replies that have not gone out are dropped.
 void EmuRepliesStop();
+
+// Bells that come closer together than this are one bell: a burst of BEL
+// bytes sounds once and holds up the screen for one pause only.
+constexpr uint32_t kBellMergeMs = 200;
+
+// When the bell last sounded, on a clock a test may replace.
+struct EmuBellState {
+  uint32_t (*clock)() = nullptr;  // null: ClockMs
+  bool sounded = false;
+  uint32_t lastMs = 0;
+};
+extern EmuBellState gEmuBell;
