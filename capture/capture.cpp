@@ -6,7 +6,6 @@
 
 #include "capture/capture_state.h"
 #include "config/config.h"
-#include "emulation/emulation.h"
 #include "platform/printer.h"
 #include "platform/display.h"
 #include "port/port_driver.h"
@@ -41,7 +40,8 @@ bool AskName(char* field, size_t size, const char* title, const char* help) {
 }
 
 // A write that failed (a full disk, a vanished directory) stops that output;
-// the terminal says so, and what was written before stays in the file.
+// the terminal says so once the emulation that ended the line has returned,
+// and what was written before stays in the file.
 void OutputFailed(FILE** file, bool* on, const char* what) {
   cs.lastError = std::string(what) + " stopped: " + std::strerror(errno ? errno : EIO);
   if (*file) {
@@ -52,7 +52,7 @@ void OutputFailed(FILE** file, bool* on, const char* what) {
   }
   *file = nullptr;
   *on = false;
-  EmuFeedString(("\r\n[" + cs.lastError + "]\r\n").c_str());
+  cs.notice += "\r\n[" + cs.lastError + "]\r\n";
 }
 
 bool WriteOut(FILE* f, const char* text, bool lineEnd) {
@@ -71,6 +71,12 @@ void CaptureText(const char* text) {
     OutputFailed(&cs.captureFile, &cs.captureOn, "Capture");
   if (cs.printerOn && cs.printer && !WriteOut(cs.printer, text, lineEnd))
     OutputFailed(&cs.printer, &cs.printerOn, "Printer");
+}
+
+std::string CaptureTakeNotice() {
+  std::string notice;
+  notice.swap(cs.notice);
+  return notice;
 }
 
 void CaptureStart(const std::string& name) {

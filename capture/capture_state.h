@@ -14,12 +14,20 @@ struct CaptureState {
   FILE* logFile = nullptr;
   int ansiForeground = 7, ansiBackground = 0;  // last "SEND ANSI" choice
   std::string lastError;                       // why an output stopped by itself
+  // What the terminal area is still to be told of an output that stopped
+  // while the line builder handed it a line; the display thread shows it
+  // once the emulation has returned (CaptureTakeNotice).
+  std::string notice;
 };
 
 extern CaptureState gCaptureState;
 
 // Writes text unchanged to the capture file and the printer while they are on.
+// A write that fails stops that output and leaves a notice for the terminal.
 void CaptureText(const char* text);
+// Takes the notices left since the last call ("" when none), to be shown in
+// the terminal area as if received.
+std::string CaptureTakeNotice();
 // Starts capture into name, changes the file when capturing, or (no name)
 // stops a running capture / asks for the file.
 void CaptureStart(const std::string& name);

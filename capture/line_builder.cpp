@@ -24,8 +24,8 @@ void EndLine(bool lineFeed) {
   char line[81];
   std::memcpy(line, lb.text, static_cast<size_t>(lb.length));
   line[lb.length] = '\0';
-  // The builder is empty before the line goes on: a capture that fails on it
-  // writes its notice through the emulation, which ends lines of its own here.
+  // The builder is empty before the line goes on to the scroll-back and the
+  // capture outputs.
   lb.column = 0;
   lb.length = 0;
   std::memset(lb.text, ' ', 80);

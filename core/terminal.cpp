@@ -61,6 +61,14 @@ void EchoPush(EchoItem item) {
   PortWakeReaders();  // the display thread may be waiting for data
 }
 
+// A capture file or printer whose write failed while the emulation ended a
+// line is told in the terminal area once the emulation has returned, as if
+// received (the notice may end lines of its own, so this repeats until the
+// outputs have nothing more to tell).
+void ShowOutputNotices() {
+  while (!gCaptureState.notice.empty()) EmuFeedString(CaptureTakeNotice().c_str());
+}
+
 // On the display thread: shows what was typed since the last pass.
 void EchoShow() {
   std::deque<EchoItem> items;
@@ -73,6 +81,7 @@ void EchoShow() {
       LbEndLine();
     else
       EmuReceive(item.raw, item.ch);
+    ShowOutputNotices();
   }
 }
 
@@ -128,6 +137,7 @@ void TerminalMessage(const char* text) {
   VsSetForeground(gConfig.Colors.MessageFg);
   VsSetBackground(gConfig.Colors.TerminalBg);
   EmuFeedString(text);
+  ShowOutputNotices();
   VsSetAttribute(saved);
 }
 
@@ -298,9 +308,11 @@ void DisplayThreadMain() {
       // the header, XON) belong to the finished transfer: not shown.
       if (AutoReceiveTookOver()) break;
       EmuReceive(b, t);
+      ShowOutputNotices();
       if (t == 0x0D && gConfig.Options.LineFeeds) {
         uint8_t t2 = ReceiveFilter(static_cast<uint8_t>(InXlate[0x0A] & 0xFF));
         EmuReceive(0x0A, t2);
+        ShowOutputNotices();
       }
     }
   }

@@ -31,6 +31,7 @@ class CaptureTest : public ::testing::Test {
     KeyboardFlush();
   }
   void TearDown() override {
+    CaptureTakeNotice();  // the display thread's part, not run here
     KeyboardPush(0x3920);
     CaptureStop();
     KeyboardFlush();
@@ -38,6 +39,12 @@ class CaptureTest : public ::testing::Test {
   }
   static void Feed(const std::string& s) {
     for (char c : s) EmuReceive(static_cast<uint8_t>(c), static_cast<uint8_t>(c));
+  }
+  // Row text of the virtual screen (1-based), trailing blanks removed.
+  static std::string ScreenRow(int row) {
+    std::string s(80, ' ');
+    for (int c = 0; c < 80; ++c) s[c] = static_cast<char>(gVirtualScreen.cells[(row - 1) * 160 + 2 * c]);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
   }
   // Commands show a pop-up; a waiting key ends its pause.
   static void Quick() { KeyboardPush(0x3920); }
@@ -83,15 +90,17 @@ TEST_F(CaptureTest, MissingDirectoryAndFullDiskDoNotStopTheSession) {
   Feed("lost line\r\n");
   EXPECT_FALSE(gCaptureState.captureOn);
   EXPECT_NE(gCaptureState.lastError.find("Capture stopped"), std::string::npos);
+  // The notice waits for the display thread, once: the emulation is not fed
+  // from inside the line builder, so the next line follows at once.
+  EXPECT_EQ(CaptureTakeNotice(), "\r\n[" + gCaptureState.lastError + "]\r\n");
   Feed("still running\r\n");
-  while (VsPending()) VsFlush();
-  bool shown = false;
-  for (int r = 0; r < 24; ++r) shown |= DisplayRowText(r).find("Capture stopped") != std::string::npos;
-  EXPECT_TRUE(shown);
+  EXPECT_EQ(CaptureTakeNotice(), "");
+  EXPECT_EQ(ScreenRow(1), "lost line");
+  EXPECT_EQ(ScreenRow(2), "still running");
 }
 
 // A capture that fails while a line ends puts that line into the scroll-back
-// once, followed by the notice; a printer that is gone does the same.
+// once.
 TEST_F(CaptureTest, FailedOutputKeepsTheScrollbackInOrder) {
   for (int emulation : {0, 1, 3}) {
   EmuSelect(emulation);

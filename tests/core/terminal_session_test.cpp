@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
+#include "capture/capture_state.h"
 #include "capture/line_builder.h"
 #include "core/commands.h"
 #include "core/emulation_host.h"
@@ -279,6 +281,28 @@ TEST_F(TerminalSession, LostCarrierIsToldOnceInTheTerminalArea) {
   EXPECT_TRUE(WaitUntil([&] { return ScreenShows(4, told); }));
   EXPECT_EQ(RowsShowing("CARRIER LOST"), 2);
   gMacros.count = 0;
+}
+
+// A capture whose writes fail stops by itself; the terminal area tells so
+// once, between the line that could not be written and what follows it.
+TEST_F(TerminalSession, FailedCaptureIsToldOnceInTheTerminalArea) {
+  WhilePaused([] {
+    KeyboardPush(0x3920);  // ends the "Capture started" pop-up
+    CaptureStart("/dev/full");
+    EXPECT_TRUE(gCaptureState.captureOn);
+  });
+  peer_->Send("one\r\ntwo\r\nthree\r\n");
+  ASSERT_TRUE(WaitUntil([] { return RowsShowing("three") == 1; }));
+  const std::string told = "[Capture stopped: " + std::string(std::strerror(ENOSPC)) + "]";
+  EXPECT_EQ(RowsShowing(told), 1);
+  auto rowOf = [](const std::string& text) {
+    for (int r = 0; r < 25; ++r)
+      if (ScreenShows(r, text)) return r;
+    return -1;
+  };
+  EXPECT_LT(rowOf("one"), rowOf(told));
+  EXPECT_LT(rowOf(told), rowOf("two"));
+  WhilePaused([] { EXPECT_FALSE(gCaptureState.captureOn); });
 }
 
 TEST_F(TerminalSession, CarrierFollowsThePeer) {
