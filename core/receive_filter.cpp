@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/session.h"
-#include "core/terminal.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "transfer/front_end.h"
@@ -19,6 +18,7 @@ namespace {
 void (*gOffer)(const char*, const char*) = nullptr;
 bool (*gKnown)(const char*) = nullptr;
 bool (*gHalting)() = nullptr;
+uint16_t (*gKeyAction)() = nullptr;
 
 bool SameLetter(uint8_t a, uint8_t b) { return std::toupper(a) == std::toupper(b); }
 
@@ -30,6 +30,8 @@ void NumberDetectSetOffer(void (*offer)(const char*, const char*), bool (*known)
 }
 
 void WatchSetHaltQuery(bool (*halting)()) { gHalting = halting; }
+
+void WatchSetKeyAction(uint16_t (*readKeyAndAct)()) { gKeyAction = readKeyAndAct; }
 
 uint8_t WatchFeed(uint8_t x) {
   for (int i = 0; i < gWatch.count; ++i) {
@@ -60,7 +62,11 @@ int WatchWait(int timeoutSeconds) {
     if (ExitRequested) break;
     // An automatic download found meanwhile runs here, on the waiting thread.
     SessionRunPosted();
-    if (KeyboardWaitAvailable(15)) ReadKeyAndAct();
+    // Keys typed meanwhile go to the terminal's key path; without one they wait.
+    if (!gKeyAction)
+      SleepMs(15);
+    else if (KeyboardWaitAvailable(15))
+      gKeyAction();
   }
   gWatch.active = 0;
   RxGate.Reset();

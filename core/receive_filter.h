@@ -37,3 +37,6 @@ void NumberDetectSetOffer(void (*offer)(const char* name, const char* number),
                           bool (*known)(const char* number));
 // True while a running script is being halted (ends WatchWait early).
 void WatchSetHaltQuery(bool (*halting)());
+// What WatchWait does with a key the user types meanwhile: the terminal's key
+// path (read the key and act on it).  None installed: keys wait.
+void WatchSetKeyAction(uint16_t (*readKeyAndAct)());

@@ -19,6 +19,7 @@
 #include "config/config_check.h"
 #include "core/mouse.h"
 #include "core/programs.h"
+#include "core/receive_filter.h"
 #include "core/session.h"
 #include "core/terminal.h"
 #include "emulation/emulation.h"
@@ -219,6 +220,7 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
   MouseSetMode(1);
 
   PortSetEchoHandler(TerminalEchoTyped);
+  WatchSetKeyAction(ReadKeyAndAct);
   PortReaderStart();
   TerminalStart();
   // The transfer status socket; a second copy of the program finds the first

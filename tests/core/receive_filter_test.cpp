@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/receive_filter.h"
+#include "core/session.h"
+#include "platform/keyboard.h"
 
 namespace {
 
@@ -44,6 +48,29 @@ TEST(StringWatch, EmptyStringFoundOnFirstByte) {
   StartWatch({""});
   FeedWatch("x");
   EXPECT_EQ(gWatch.found, 1);
+}
+
+// A script's wait hands keys typed meanwhile to the key action the terminal
+// installs, and ends when a watched string is received.
+TEST(StringWatch, WaitGivesTypedKeysToTheKeyAction) {
+  static std::vector<uint16_t> acted;
+  acted.clear();
+  bool exiting = ExitRequested.exchange(false);  // left set by stopped terminal threads
+  StartWatch({"ok"});
+  // The "key path" takes the key, and the far side answers it.
+  WatchSetKeyAction([]() -> uint16_t {
+    uint16_t code = 0;
+    if (KeyboardRead(&code, 0)) acted.push_back(code);
+    FeedWatch("OK");
+    return code;
+  });
+  KeyboardFlush();
+  KeyboardPush(0x1E61);
+  EXPECT_EQ(WatchWait(5), 0);
+  EXPECT_EQ(acted, std::vector<uint16_t>{0x1E61});
+  WatchSetKeyAction(nullptr);
+  RxGate.Post();  // the wait leaves the display gate closed
+  ExitRequested = exiting;
 }
 
 std::vector<std::pair<std::string, std::string>> gOffers;
