@@ -36,7 +36,9 @@
 #include "support/peer_program.h"
 #include "support/socket_peer.h"
 #include "support/temp_dir.h"
+#include "transfer/port_link.h"
 #include "transfer/progress.h"
+#include "transfer/progress_events.h"
 #include "transfer/zmodem.h"
 
 namespace {
@@ -215,13 +217,11 @@ class Bench {
       auto t0 = Clock::now();
       double c0 = ProcessCpuSeconds();
       Peer sz("sz (download)", peer_.client(), dir_.File("src"), {kSz, "-q", kFileName});
-      int ok = 0;
-      try {
-        ok = ZmodemReceive(dir_.File("down"), kSpeed, true, false, false, "%f.%1e%n", kResumeOff);
-      } catch (const TransferCancelled&) {
-        ok = 0;
-      }
-      if (ok != 1) Fail("download: ZmodemReceive reported failure");
+      ProgressEvents events;
+      PortLink link(&events);
+      if (ZmodemReceive(link, dir_.File("down"), kSpeed, true, false, false, "%f.%1e%n", kResumeOff) !=
+          TransferResult::Complete)
+        Fail("download: ZmodemReceive reported failure");
       f.peerCpu = sz.Reap();
       f.ownCpu = ProcessCpuSeconds() - c0;
       f.wall = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -238,13 +238,10 @@ class Bench {
       auto t0 = Clock::now();
       double c0 = ProcessCpuSeconds();
       Peer rz("rz (upload)", peer_.client(), dir_.File("up"), {kRz, "-q"});
-      bool ok = false;
-      try {
-        ok = ZmodemSendFile(source_, true, kSpeed, true, false);
-      } catch (const TransferCancelled&) {
-        ok = false;
-      }
-      if (!ok) Fail("upload: ZmodemSendFile reported failure");
+      ProgressEvents events;
+      PortLink link(&events);
+      if (ZmodemSendFile(link, source_, true, kSpeed, true, false) != TransferResult::Complete)
+        Fail("upload: ZmodemSendFile reported failure");
       f.peerCpu = rz.Reap();
       f.ownCpu = ProcessCpuSeconds() - c0;
       f.wall = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -380,7 +377,7 @@ int main(int argc, char** argv) {
   }
   signal(SIGPIPE, SIG_IGN);
 
-  // The engines draw into the progress window as in a real transfer, with
+  // The engines report to the progress window as in a real transfer, with
   // the ESC and carrier watch running; a socket line whose peer has ended
   // must not count as a lost carrier.
   ConfigSetCreationDefaults(0, 25);
@@ -388,7 +385,6 @@ int main(int argc, char** argv) {
   HostStart(HostKind::Headless);
   DisplaySetRows(25);
   ProgressOpen();
-  gProgress.active = true;
   int status = 0;
   try {
     Measure(mebibytes, runs, only);
@@ -396,7 +392,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zmodem_bench: %s\n", e.what());
     status = 1;
   }
-  gProgress.active = false;
   HostStop();
   return status;
 }

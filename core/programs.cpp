@@ -174,19 +174,6 @@ int FileError(FILE* stream, const char* kind) {
 
 bool FileExists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
 
-std::string FormatThousands(long number) {
-  bool negative = number < 0;
-  std::string digits = std::to_string(negative ? -number : number);
-  std::string out;
-  int count = 0;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    if (count && count % 3 == 0) out.insert(out.begin(), ',');
-    out.insert(out.begin(), *it);
-    ++count;
-  }
-  return negative ? "-" + out : out;
-}
-
 std::string DefaultEditor() {
   for (const char* var : {"VISUAL", "EDITOR"}) {
     const char* value = std::getenv(var);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/text_format.h"  // FormatThousands
+
 // The directory shells and commands started by "DOS" run in (a full path);
 // the current directory at start-up until the user chooses another.
 extern std::string WorkDir;
@@ -30,8 +32,6 @@ int FileError(FILE* stream, const char* kind);
 // the program through it too.
 [[noreturn]] void FileErrorExit(const char* kind);
 bool FileExists(const std::string& name);
-// 1234567 → "1,234,567".
-std::string FormatThousands(long number);
 
 // The editor a new configuration names: $VISUAL or $EDITOR when set, else
 // the first of the usual editors that exists.

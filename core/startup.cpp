@@ -212,6 +212,17 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
 
   ConWindow(1, 1, 80, termRows);
   ConSetBackground(cfg.Colors.TerminalBg);
+  // The transfers' ways into the session: the other threads' priorities
+  // while one runs, and automatic downloads, which the display thread hands
+  // to the command thread to run with the terminal paused.
+  TransferSetSessionHooks(SessionTransferPriorities, [](std::function<void()> downloads) {
+    RxGate.Reset();
+    SessionPost([downloads] {
+      TerminalPause();
+      downloads();
+      TerminalResume();
+    });
+  });
   ProtocolTableBuildDefaults();
   ConClearWindow();
   CursorTerminal();

@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "screen/console.h"
 #include "screen/windows.h"
-#include "transfer/zmodem.h"
+#include "transfer/front_end.h"
 
 bool AskResume(const std::string& name) {
   const ColorsBlock& c = gConfig.Colors;

@@ -9,24 +9,32 @@
 
 #include "capture/capture_state.h"
 #include "config/config.h"
-#include "core/programs.h"
-#include "core/session.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/key_codes.h"
+#include "platform/text_format.h"
 #include "port/port_driver.h"
 #include "screen/console.h"
 #include "screen/line_edit.h"
 #include "screen/menu.h"
 #include "screen/virtual_screen.h"
 #include "screen/windows.h"
+#include "transfer/port_link.h"
 #include "transfer/progress.h"
+#include "transfer/progress_events.h"
 #include "transfer/zmodem.h"
-#include "platform/key_codes.h"
 
 TransferFrontEnd gTransfer;
 
 namespace {
+
+void (*gPriorities)(bool transferring) = nullptr;
+void (*gHandOver)(std::function<void()> downloads) = nullptr;
+
+void TransferPriorities(bool transferring) {
+  if (gPriorities) gPriorities(transferring);
+}
 
 struct BuiltIn {
   const char* name;
@@ -104,6 +112,12 @@ struct ScreenState {
 };
 
 }  // namespace
+
+void TransferSetSessionHooks(void (*priorities)(bool transferring),
+                             void (*handOver)(std::function<void()> downloads)) {
+  gPriorities = priorities;
+  gHandOver = handOver;
+}
 
 ProtocolKind ProtocolKindOf(const char* command) {
   std::string c = command ? command : "";
@@ -221,28 +235,23 @@ int ReceiveFiles(int entry) {
     path = WithSlash(path.empty() ? std::string() : CompletePath(path)) + gTransfer.defaultFileName;
     if (!AskText("Filename to receive", &path)) return 1;
   }
-  SessionTransferPriorities(true);
+  TransferPriorities(true);
   path = CompletePath(path);
   Log("Receive to " + path + " using " + EntryName(entry) + " protocol");
   ConWindow(1, 1, 80, 25);
-  gProgress.carrierNotice = false;
   ProgressOpen();
   CursorHidden();
-  int result = 1;
-  gProgress.active = true;
-  try {
-    ProgressReset(TransferDirection::Download);
-    Line8N1();
-    int ok = ZmodemReceive(path, cfg.Line.Speed, cfg.Options.Crc32 != 0, cfg.Options.RenameIfFat != 0,
-                           cfg.Options.RenameDuplicates != 0, CONFIG_TEXT(cfg.Options.RenameFormat),
-                           cfg.Options.ResumeDownloads);
-    result = ok == 1 ? 0 : 1;
-  } catch (const TransferCancelled&) {
-    result = 1;
-  }
-  gProgress.active = false;
+  ProgressReset(TransferDirection::Download);
+  Line8N1();
+  ProgressEvents events;
+  PortLink link(&events);
+  TransferResult received =
+      ZmodemReceive(link, path, cfg.Line.Speed, cfg.Options.Crc32 != 0, cfg.Options.RenameIfFat != 0,
+                    cfg.Options.RenameDuplicates != 0, CONFIG_TEXT(cfg.Options.RenameFormat),
+                    cfg.Options.ResumeDownloads);
+  int result = received == TransferResult::Complete ? 0 : 1;
   LineRestore();
-  SessionTransferPriorities(false);
+  TransferPriorities(false);
   SignalTransferEnd();
   Log(result == 0 ? "File(s) received successfully" : "Error while receiving files, transfer terminated");
   ProgressReset(TransferDirection::Download);
@@ -265,31 +274,27 @@ int SendFiles(int entry) {
   } else if (!AskText("Filename to send", &list)) {
     return 1;
   }
-  SessionTransferPriorities(true);
+  TransferPriorities(true);
   Log("Send file(s) " + list.substr(0, 80) + " using " + EntryName(entry) + " protocol");
   ConWindow(1, 1, 80, 25);
-  gProgress.carrierNotice = false;
   ProgressOpen();
   CursorHidden();
   std::vector<std::string> files = SplitFileList(list);
   int result = files.empty() ? 1 : 0;
-  gProgress.active = true;
+  // One watchdog for the whole list (a lost carrier is told once); a
+  // failed file goes on to the next, a cancelled one ends the list.
+  ProgressEvents events;
   for (size_t i = 0; i < files.size(); ++i) {
-    try {
-      ProgressReset(TransferDirection::Upload);
-      Line8N1();
-      bool sent = ZmodemSendFile(files[i], i + 1 == files.size(), cfg.Line.Speed, cfg.Options.Crc32 != 0,
-                                 cfg.Options.ResumeUploads != 0);
-      result = sent ? 0 : 1;
-      LineRestore();
-    } catch (const TransferCancelled&) {
-      LineRestore();
-      result = 1;
-      break;
-    }
+    ProgressReset(TransferDirection::Upload);
+    Line8N1();
+    PortLink link(&events);
+    TransferResult sent = ZmodemSendFile(link, files[i], i + 1 == files.size(), cfg.Line.Speed,
+                                         cfg.Options.Crc32 != 0, cfg.Options.ResumeUploads != 0);
+    result = sent == TransferResult::Complete ? 0 : 1;
+    LineRestore();
+    if (sent == TransferResult::Cancelled) break;
   }
-  gProgress.active = false;
-  SessionTransferPriorities(false);
+  TransferPriorities(false);
   SignalTransferEnd();
   Log(result == 0 ? "File(s) sent successfully" : "Error while sending files, transfer terminated");
   ProgressReset(TransferDirection::Upload);
@@ -375,15 +380,13 @@ void EraseHeaderOnScreen(const std::string& line, size_t triggerAt) {
   VsDeleteChars(81 - t.padColumn);
 }
 
-// The downloads that a header asked for, on the command thread: the terminal
-// threads parked, the default name picked from the flushed screen, each
-// matching entry in table order, and the terminal let go again.
+// The downloads that a header asked for, on the command thread with the
+// terminal paused: the default name picked from the flushed screen, then
+// each matching entry in table order.
 void AutoReceiveRun(const std::vector<int>& entries) {
-  TerminalPause();
   gTransfer.defaultFileName = FindNameOnScreen();
   SleepMs(100);
   for (int entry : entries) ReceiveFiles(entry);
-  TerminalResume();
 }
 
 }  // namespace
@@ -400,6 +403,7 @@ uint8_t AutoReceiveScan(uint8_t ch) {
   }
   std::string line(t.autoLine, static_cast<size_t>(t.autoLength));
   t.autoLength = 0;
+  if (!gHandOver) return ch;
   std::vector<int> entries;
   for (int i = 0; i < kProtocolCount; ++i) {
     std::string trigger = CONFIG_TEXT(gConfig.ExternalProtocols[i].AutoReceive);
@@ -410,11 +414,9 @@ uint8_t AutoReceiveScan(uint8_t ch) {
   }
   if (!entries.empty()) {
     // The bytes after the header are the protocol's: the display thread
-    // stops taking them at once (it parks at its gate on its next pass) and
-    // the command thread runs the transfer, then lets it go.
-    RxGate.Reset();
+    // stops taking them at once and the command thread runs the transfer.
     t.autoReceiveRan = true;
-    SessionPost([entries] { AutoReceiveRun(entries); });
+    gHandOver([entries] { AutoReceiveRun(entries); });
   }
   return ch;
 }

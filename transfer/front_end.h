@@ -1,9 +1,11 @@
 // The transfer front end: the protocol table's built-in entries, the receive
-// and send menus, the file prompts, auto-receive, and the calls into the
-// protocol engines under a cancel return point.
+// and send menus, the file prompts, auto-receive, the calls into the
+// protocol engines over the port with the progress window, and the resume
+// question.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,17 @@ struct TransferFrontEnd {
 
 extern TransferFrontEnd gTransfer;
 
+// What the transfers need of the terminal session, installed by the core at
+// start-up.  priorities(true) before a transfer and priorities(false) after
+// it let the terminal's other threads give up the processor meanwhile.
+// handOver is called by the display thread when the received data asks for
+// automatic downloads: from its return on the display thread takes no more
+// received bytes, and the command thread runs `downloads` with the terminal
+// paused, then lets the terminal go on.  Without handOver the data starts
+// no download.
+void TransferSetSessionHooks(void (*priorities)(bool transferring),
+                             void (*handOver)(std::function<void()> downloads));
+
 // At each start: adds the built-in entries (Zmodem, the Xmodem variants,
 // Ymodem, Ascii) the protocol table lacks by name, without touching other
 // entries, and sets the built-in Zmodem entry's auto-receive string from the
@@ -48,6 +61,10 @@ bool AutoReceiveTookOver();
 void SelectProtocolByHotkey(char hotkey);
 void SignalTransferEnd();
 std::string FindNameOnScreen();
+
+// Asks whether a partial download of name should be continued: a pop-up
+// read with Y or N from the keyboard (Enter is yes).
+bool AskResume(const std::string& name);
 
 // Words of an upload list: split at blanks, double quotes group.
 std::vector<std::string> SplitFileList(const std::string& list);

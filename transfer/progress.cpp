@@ -1,4 +1,4 @@
-// The transfer progress window, its status-socket records and the watchdog.
+// The transfer progress window and its status-socket records.
 #include "transfer/progress.h"
 
 #include <algorithm>
@@ -6,15 +6,12 @@
 #include <cstring>
 
 #include "config/config.h"
-#include "core/programs.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "platform/text_format.h"
 #include "port/port_driver.h"
 #include "port/status_pipe.h"
 #include "screen/console.h"
 #include "screen/menu.h"
 #include "screen/windows.h"
-#include "platform/key_codes.h"
 
 ProgressState gProgress;
 
@@ -147,13 +144,11 @@ void ProgressStatus(const std::string& text) { Centred(4, text, std::string::npo
 void ProgressFileName(const std::string& name) {
   Centred(5, name, 30);
   if (gStatusPipe.connected) StatusPipeText('F', name);
-  TransferPoll();
 }
 
 void ProgressFileSize(long bytes) {
   gProgress.fileSize = bytes;
   if (gStatusPipe.connected) StatusPipeNumber('S', static_cast<int32_t>(bytes));
-  TransferPoll();
 }
 
 void ProgressBytes(long count) {
@@ -195,13 +190,11 @@ void ProgressBytes(long count) {
     At(10, 9, ProgressTimeText(minutes, tenths), kTimeWidth);
     if (gStatusPipe.connected) StatusPipeTime(static_cast<int32_t>(std::min(minutes, 0x7FFFFFFFL)), tenths);
   }
-  TransferPoll();
 }
 
 void ProgressError(const std::string& text) {
   At(20, 11, text, kErrorWidth);
   if (gStatusPipe.connected) StatusPipeText('E', text);
-  TransferPoll();
 }
 
 void ProgressErrorCount(int n) {
@@ -209,46 +202,4 @@ void ProgressErrorCount(int n) {
   char text[24];
   std::snprintf(text, sizeof text, "%d   ", n);
   At(10, 11, text, static_cast<int>(std::strlen(text)));
-  TransferPoll();
-}
-
-void TransferPoll() {
-  if (!gProgress.active) return;
-  uint16_t key;
-  while (KeyboardPeek(&key)) {
-    KeyboardRead(&key, 0);
-    if (key == kKeyEscape) {
-      KeyboardFlush();
-      TransferCancel();
-    }
-  }
-  // Bytes that arrived before the carrier went are still the transfer's:
-  // the loss counts once they have been taken.
-  if (!gConfig.Options.IgnoreCarrier && !(PortModemStatus() & kSignalCarrier) && PortQueued() == 0 &&
-      !gProgress.carrierNotice) {
-    gProgress.carrierNotice = true;
-    ProgressStatus("Carrier lost");
-    SleepMs(1000);
-    TransferCancel();
-  }
-}
-
-void TransferCancel() {
-  ProgressStatus("Cancelling transfer");
-  uint8_t cancel[20];
-  std::memset(cancel, 0x18, 10);
-  std::memset(cancel + 10, 0x08, 10);
-  PortWriteBlock(cancel, sizeof cancel);
-  SleepMs(100);
-  uint8_t drop[256];
-  for (;;) {
-    PortPoll();
-    if (PortReadBlock(drop, sizeof drop) == 0) {
-      SleepMs(1);
-      PortPoll();
-      if (PortQueued() == 0) break;
-    }
-  }
-  SleepMs(1000);
-  throw TransferCancelled{};
 }

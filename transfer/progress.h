@@ -1,32 +1,23 @@
-// The transfer progress window and the transfer's watchdog: the engines
-// report status, file name, size, bytes and errors here; every update is
-// mirrored on the transfer status socket; the poll notices ESC and a lost
-// carrier and cancels the transfer by unwinding to the front end.
+// The transfer progress window: status, file name, size, bytes and errors
+// of the running transfer (reported by the engines through ProgressEvents,
+// transfer/progress_events.h); every update is mirrored on the transfer
+// status socket.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-enum class TransferDirection { Download, Upload };
+#include "transfer/transfer_events.h"
 
 struct ProgressState {
   long fileSize = -1;
   long speed = -1;
   TransferDirection direction = TransferDirection::Download;
   int barValue = -1;
-  bool carrierNotice = false;
-  // Set by the front end while an engine runs: the poll cancels only then,
-  // so the window's last updates after the engine returns cannot throw.
-  bool active = false;
   int errorCount = 0;
 };
 
 extern ProgressState gProgress;
-
-// Thrown by TransferCancel and caught by the front end's return point: the
-// transfer ends as failed.  Engines hold their files in objects that close
-// them while it unwinds.
-struct TransferCancelled {};
 
 void ProgressOpen();
 void ProgressClose();
@@ -37,10 +28,6 @@ void ProgressFileSize(long bytes);
 void ProgressBytes(long count);
 void ProgressError(const std::string& text);
 void ProgressErrorCount(int n);
-// ESC and carrier watch; may call TransferCancel.
-void TransferPoll();
-// Cancels the running transfer: cancel sequence, drain, unwind.
-[[noreturn]] void TransferCancel();
 
 // The bar length in cells (0..20) for count of size bytes.
 int ProgressBarValue(long count, long size);

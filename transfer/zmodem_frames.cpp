@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "transfer/cancel.h"
 #include "transfer/zmodem_crc.h"
 
 namespace {
@@ -28,15 +29,15 @@ static_assert(kEscape[0x98] == 1 && kEscape[0x8D] == 2 && kEscape[0x00] == 0);
 const char kHexDigits[] = "0123456789abcdef";
 
 const char* const kFrameNames[] = {
-    "Carrier Lost", "TIMEOUT", "ERROR", "ZRQINIT", "ZRINIT", "ZSINIT", "ZACK", "ZFILE", "ZSKIP",
+    "CANCELLED", "Carrier Lost", "TIMEOUT", "ERROR", "ZRQINIT", "ZRINIT", "ZSINIT", "ZACK", "ZFILE", "ZSKIP",
     "ZNAK", "ZABORT", "ZFIN", "ZRPOS", "ZDATA", "ZEOF", "ZFERR", "ZCRC", "ZCHALLENGE", "ZCOMPL",
     "ZCAN", "ZFREECNT", "ZCOMMAND", "ZSTDERR"};
 
 }  // namespace
 
 const char* ZFrameName(int type) {
-  if (type < kZCarrierLost || type > ZSTDERR) return "UNKNOWN";
-  return kFrameNames[type + 3];
+  if (type < kZCancelled || type > ZSTDERR) return "UNKNOWN";
+  return kFrameNames[type - kZCancelled];
 }
 
 uint32_t ZHeaderPosition(const uint8_t header[4]) {
@@ -141,19 +142,12 @@ void ZFramer::SendData(const uint8_t* data, int length, uint8_t frameEnd) {
   if (frameEnd == ZCRCW) link_.Pause(500);
 }
 
-void ZFramer::SendCancel() {
-  link_.FlushOutput();
-  uint8_t cans[8], backspaces[8];
-  std::memset(cans, kCan, sizeof cans);
-  std::memset(backspaces, 0x08, sizeof backspaces);
-  link_.Write(cans, sizeof cans);
-  link_.Pause(100);
-  link_.Write(backspaces, sizeof backspaces);
-}
+void ZFramer::SendCancel() { SendCancelSequence(link_, CancelSequence::Zmodem); }
 
 void ZFramer::CountError(const std::string& text) {
   ++errorCount;
-  link_.Error(text, errorCount);
+  link_.events().Error(text, errorCount);
+  PollCancel(link_);
 }
 
 int ZFramer::ReadNoParity(int tenths) {
@@ -246,7 +240,25 @@ int ZFramer::ReadHexHeader(uint8_t header[4]) {
   return body[0];
 }
 
+// A stop met anywhere inside a read (the poll after an error line, the
+// link's wait for bytes) makes the read's result kZCancelled, the cancel
+// carried out once the read is over, so that the line is not used inside it.
 int ZFramer::ReadHeader(uint8_t header[4]) {
+  if (link_.cancelled()) return kZCancelled;
+  return Settle(HuntHeader(header));
+}
+
+int ZFramer::ReadData(uint8_t* buffer, int max) {
+  if (link_.cancelled()) return kZCancelled;
+  return Settle(ReadSubpacket(buffer, max));
+}
+
+int ZFramer::Settle(int result) {
+  if (link_.stopping()) PollCancel(link_);
+  return link_.cancelled() ? kZCancelled : result;
+}
+
+int ZFramer::HuntHeader(uint8_t header[4]) {
   frameIndicator = 0;
   receivedType = 0;
   crc32 = false;
@@ -258,19 +270,20 @@ int ZFramer::ReadHeader(uint8_t header[4]) {
     if (--cans <= 0) return ZCAN;
     int c = ReadNoParity(1);
     if (c == kZTimeout) return 0;
+    if (c == kZCancelled) return c;
     if (c == kCan) return --cans <= 0 ? ZCAN : 0;
     if (c == ZCRCW) return kZError;
     return 1;
   };
   enum class Step { Hunt, Pad, Indicator } step = Step::Hunt;
   for (;;) {
-    if (step == Step::Hunt && link_.EscPressed()) {
+    if (step == Step::Hunt && link_.events().EscPressed()) {
       SendCancel();
-      link_.Status("Cancelling transfer");
+      link_.events().Status("Cancelling transfer");
       return ZCAN;
     }
     int c = ReadNoParity(timeout);
-    if (c == kZTimeout) return c;
+    if (c == kZTimeout || c == kZCancelled) return c;
     bool isGarbage = false;
     if (c == kCan && step != Step::Pad) {
       int r = afterCan();
@@ -323,7 +336,7 @@ int ZFramer::ReadHeader(uint8_t header[4]) {
   }
 }
 
-int ZFramer::ReadData(uint8_t* buffer, int max) {
+int ZFramer::ReadSubpacket(uint8_t* buffer, int max) {
   received = 0;
   bool with32 = frameIndicator == ZBIN32;
   uint16_t crc16 = 0;
@@ -332,7 +345,7 @@ int ZFramer::ReadData(uint8_t* buffer, int max) {
     int c = ReadEscaped();
     if (c >= 0 && c <= 0xFF) {
       if (received >= max) {
-        link_.Status("Long packet");
+        link_.events().Status("Long packet");
         return kZError;
       }
       buffer[received++] = static_cast<uint8_t>(c);
@@ -368,10 +381,10 @@ int ZFramer::ReadData(uint8_t* buffer, int max) {
     }
     // A cancel, a time-out or a broken escape.
     if (c == kGotCan) {
-      if (!with32) link_.Status("Got CANned");
+      if (!with32) link_.events().Status("Got CANned");
       return ZCAN;
     }
-    if (c == kZTimeout) return c;
+    if (c == kZTimeout || c == kZCancelled) return c;
     link_.FlushInput();
     return c > 0xFF ? kZError : c;
   }

@@ -1,12 +1,14 @@
-// The Zmodem frame layer: frame types and special characters, the byte
-// link the engine reads and writes through, and ZFramer, which holds one
-// transfer's framing state and sends and reads hex and binary headers, data
-// subpackets, escaped bytes and the cancel sequence.
+// The Zmodem frame layer: frame types and special characters, and ZFramer,
+// which holds one transfer's framing state and sends and reads, over a byte
+// link, hex and binary headers, data subpackets, escaped bytes and the
+// cancel sequence.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "transfer/byte_link.h"
 
 // Frame types.
 enum : int {
@@ -15,9 +17,11 @@ enum : int {
   ZCOMPL = 15, ZCAN = 16, ZFREECNT = 17, ZCOMMAND = 18, ZSTDERR = 19,
 };
 
-// Reader results below zero.
+// Reader results below zero.  Once the watchdog has cancelled the transfer
+// every read gives kZCancelled.
+constexpr int kZCancelled = kLinkCancelled;
 constexpr int kZCarrierLost = -3;
-constexpr int kZTimeout = -2;
+constexpr int kZTimeout = kLinkTimeout;
 constexpr int kZError = -1;
 
 // Special characters.
@@ -56,56 +60,6 @@ constexpr int kZMaxSubpacket = 1024;
 // The name of a frame type or negative reader result ("ZRINIT", "TIMEOUT").
 const char* ZFrameName(int type);
 
-// Where the framing reads and writes bytes and reports what it sees.  A
-// test implements it over memory; PortLink (zmodem_port_link.h) runs it over
-// the port driver.
-class ZByteLink {
- public:
-  virtual ~ZByteLink() = default;
-  // A byte 0..255, or kZTimeout after `tenths` tenths of a second.  Bytes
-  // the link holds from a block it has read come without a virtual call.
-  int ReadByte(int tenths) { return held_ < heldEnd_ ? *held_++ : ReadMore(tenths); }
-  virtual void Write(const uint8_t* data, int length) = 0;
-  virtual void Pause(int ms) = 0;
-  virtual bool InputWaiting() = 0;
-  virtual void FlushInput() = 0;
-  virtual void FlushOutput() = 0;
-  virtual void SendBreak() {}
-  // True (and the key taken) when ESC was pressed.
-  virtual bool EscPressed() { return false; }
-  // The batch is complete and the closing exchange runs: a line that drops
-  // now only ends the exchange, it does not cancel the transfer.
-  virtual void ClosingExchange() {}
-  virtual void Status(const std::string& /*text*/) {}
-  virtual void Error(const std::string& /*text*/, int /*errorCount*/) {}
-  // Bytes the engine read that are not the protocol's (what the far side
-  // sent once the batch was over) go back to the line's next reader, the
-  // terminal, followed by whatever the link still holds.
-  void GiveBack(const std::string& bytes) {
-    std::string rest = bytes;
-    if (Holding()) rest.append(reinterpret_cast<const char*>(held_), static_cast<size_t>(heldEnd_ - held_));
-    DropHeld();
-    if (!rest.empty()) PassOn(rest);
-  }
-
- protected:
-  // Hands bytes back to the line's next reader.
-  virtual void PassOn(const std::string& /*bytes*/) {}
-  // The next byte when none is held.
-  virtual int ReadMore(int tenths) = 0;
-  // Serves the next `length` bytes of `data`, which the link keeps alive.
-  void Hold(const uint8_t* data, int length) {
-    held_ = data;
-    heldEnd_ = data + length;
-  }
-  bool Holding() const { return held_ < heldEnd_; }
-  void DropHeld() { held_ = heldEnd_ = nullptr; }
-
- private:
-  const uint8_t* held_ = nullptr;
-  const uint8_t* heldEnd_ = nullptr;
-};
-
 // A hex header as it goes on the line, line end (and XON) included.
 std::string ZHexHeaderText(int type, const uint8_t header[4]);
 
@@ -115,9 +69,9 @@ void ZStorePosition(uint8_t header[4], uint32_t position);
 // One transfer's framing state and operations.
 class ZFramer {
  public:
-  explicit ZFramer(ZByteLink& link) : link_(link) {}
+  explicit ZFramer(ByteLink& link) : link_(link) {}
 
-  ZByteLink& link() { return link_; }
+  ByteLink& link() { return link_; }
 
   void SendHexHeader(int type, const uint8_t header[4]);
   // The same two with the four header bytes holding a position.
@@ -127,16 +81,20 @@ class ZFramer {
   void SendBinaryHeader(int type, const uint8_t header[4]);
   // A data subpacket; after ZCRCW an XON and a pause of 500 ms.
   void SendData(const uint8_t* data, int length, uint8_t frameEnd);
-  // The header hunt: a frame type, or kZError, kZTimeout, ZCAN.
+  // The header hunt: a frame type, or kZError, kZTimeout, ZCAN,
+  // kZCancelled.
   int ReadHeader(uint8_t header[4]);
   // A frame end (kGotCrcE..kGotCrcW) with the bytes in `received`, or
-  // kZError, kZTimeout, ZCAN.
+  // kZError, kZTimeout, ZCAN, kZCancelled.
   int ReadData(uint8_t* buffer, int max);
   int ReadByte(int tenths) { return link_.ReadByte(tenths); }
-  // The ZDLE decoder: a byte, a frame end, kGotCan, kZError or kZTimeout.
+  // The ZDLE decoder: a byte, a frame end, kGotCan, kZError, kZTimeout or
+  // kZCancelled.
   int ReadEscaped();
+  // The Zmodem cancel sequence (transfer/cancel.h).
   void SendCancel();
-  // Counts an error and shows it in the error line.
+  // Counts an error, shows it in the error line and asks the watchdog:
+  // afterwards link().cancelled() tells whether the transfer goes on.
   void CountError(const std::string& text);
   // Appends one byte through the escaping rule.
   void Escape(uint8_t byte, std::string* out);
@@ -151,6 +109,11 @@ class ZFramer {
   int errorCount = 0;
 
  private:
+  int HuntHeader(uint8_t header[4]);
+  int ReadSubpacket(uint8_t* buffer, int max);
+  // A read's result, or kZCancelled once the stop met in the read has been
+  // carried out.
+  int Settle(int result);
   int ReadNoParity(int tenths);
   int ReadHexPair();
   int ReadBinaryHeader(uint8_t header[4], bool withCrc32);
@@ -158,7 +121,7 @@ class ZFramer {
   // Escape into a buffer with room for two bytes; returns the new end.
   uint8_t* EscapeInto(uint8_t byte, uint8_t* out);
 
-  ZByteLink& link_;
+  ByteLink& link_;
   uint8_t lastSent_ = 0;
   std::vector<uint8_t> sendBuffer_;
 };

@@ -1,6 +1,8 @@
 // The Zmodem receiver: the ZRINIT handshake, naming of each received file
 // (kept inside the download directory, FAT squeeze, resume, duplicate
-// renaming, skip), the ZRPOS/data loop and the closing exchange.
+// renaming, skip), the ZRPOS/data loop and the closing exchange.  A
+// transfer the watchdog cancels ends at once: every step that reports or
+// reads passes kZCancelled up, and nothing more goes out.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,13 +10,13 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "capture/capture_state.h"
+#include "transfer/byte_link.h"
+#include "transfer/cancel.h"
 #include "transfer/file_naming.h"
 #include "transfer/owned_file.h"
-#include "transfer/progress.h"
+#include "transfer/transfer_events.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_frames.h"
-#include "transfer/zmodem_port_link.h"
 
 namespace {
 
@@ -25,15 +27,9 @@ long ExistingLength(const std::string& path) {
   return static_cast<long>(st.st_size);
 }
 
-void Log(const char* format, const std::string& name, long size = 0) {
-  char line[400];
-  std::snprintf(line, sizeof line, format, name.c_str(), size);
-  LogWrite(line);
-}
-
 class Receiver {
  public:
-  Receiver(ZByteLink& link, const std::string& dir, int32_t speed, bool crc32, bool renameIfFat,
+  Receiver(ByteLink& link, const std::string& dir, int32_t speed, bool crc32, bool renameIfFat,
            bool renameDuplicates, const std::string& renameFormat, int resumeMode)
       : f_(link), crc32_(crc32), renameIfFat_(renameIfFat), renameDuplicates_(renameDuplicates),
         renameFormat_(renameFormat), resumeMode_(resumeMode) {
@@ -43,13 +39,21 @@ class Receiver {
     f_.garbageBudget = speed > 0 ? 2L * speed : 76800;
   }
 
-  int Run();
+  TransferResult Run();
 
  private:
+  TransferEvents& events() { return f_.link().events(); }
+  bool Cancelled() { return f_.link().cancelled(); }
+  void Log(const char* format, const std::string& name, long size = 0) {
+    char line[400];
+    std::snprintf(line, sizeof line, format, name.c_str(), size);
+    events().Log(line);
+  }
   int Handshake();
   int ReceiveFile();
   int OpenFile();
-  bool WriteData();
+  // 0 when the data is on its way to the disk, else kZError or kZCancelled.
+  int WriteData();
   // The disk refused the data: said on the screen and in the usage log.
   void DiskError(int error);
   void SendAttention();
@@ -68,13 +72,13 @@ class Receiver {
   bool diskError_ = false;
 };
 
-int Receiver::Run() {
-  ProgressReset(TransferDirection::Download);
-  int result = Handshake();
+TransferResult Receiver::Run() {
+  events().Begin(TransferDirection::Download);
+  int result = PollCancel(f_.link()) ? kZCancelled : Handshake();
   bool ok = result == ZCOMPL;
   while (result == ZFILE) {
-    ProgressReset(TransferDirection::Download);
-    result = ReceiveFile();
+    events().Begin(TransferDirection::Download);
+    result = PollCancel(f_.link()) ? kZCancelled : ReceiveFile();
     file_.reset();
     if (result != ZSKIP && result != ZEOF) break;
     result = Handshake();
@@ -83,17 +87,18 @@ int Receiver::Run() {
       ok = true;
     }
   }
-  if (ok) return 1;
+  if (ok) return TransferResult::Complete;
+  if (result == kZCancelled) return TransferResult::Cancelled;
   f_.link().FlushOutput();
-  f_.link().Status("Sending CAN");
+  events().Status("Sending CAN");
   f_.SendCancel();
   if (diskError_) {
     // The window closes when the engine returns: the reason stays up for a
     // moment first, since nothing else on the screen tells it.
-    f_.link().Status("Disk write error");
+    events().Status("Disk write error");
     f_.link().Pause(2000);
   }
-  return 0;
+  return TransferResult::Failed;
 }
 
 int Receiver::Handshake() {
@@ -107,20 +112,26 @@ int Receiver::Handshake() {
     while (again) {
       again = false;
       int type = f_.ReadHeader(header);
-      if (type == kZTimeout) f_.link().Status("ZTIMEOUT");
+      if (type == kZTimeout) events().Status("ZTIMEOUT");
       switch (type) {
+        case kZCancelled:
+          return kZCancelled;
         case ZSINIT: {
           int end = f_.ReadData(attention_, 32);
+          if (end == kZCancelled) return kZCancelled;
           attention_[end == kGotCrcW ? f_.received : 0] = 0;
           f_.SendHexAt(end == kGotCrcW ? ZACK : ZNAK);
           again = true;
           break;
         }
-        case ZFILE:
-          if (f_.ReadData(buffer_, kZMaxSubpacket) == kGotCrcW) return ZFILE;
+        case ZFILE: {
+          int end = f_.ReadData(buffer_, kZMaxSubpacket);
+          if (end == kGotCrcW) return ZFILE;
+          if (end == kZCancelled) return kZCancelled;
           f_.SendHexAt(ZNAK);
           again = true;
           break;
+        }
         case ZFIN:
         case ZCOMPL:
           return ZCOMPL;
@@ -132,12 +143,16 @@ int Receiver::Handshake() {
           f_.SendHexAt(ZACK, static_cast<uint32_t>(std::min<long long>(FreeDiskBytes(dir_), 0xFFFFFFFF)));
           again = true;
           break;
-        case ZCOMMAND:
+        case ZCOMMAND: {
           // A command from the sender is read and answered, never run.
-          if (f_.ReadData(buffer_, kZMaxSubpacket) == kGotCrcW) {
+          int end = f_.ReadData(buffer_, kZMaxSubpacket);
+          if (end == kZCancelled) return kZCancelled;
+          if (end == kGotCrcW) {
             for (int i = 0; i < 10; ++i) {
               f_.SendHexAt(ZCOMPL);
-              if (f_.ReadHeader(header) == ZFIN) break;
+              int reply = f_.ReadHeader(header);
+              if (reply == kZCancelled) return kZCancelled;
+              if (reply == ZFIN) break;
             }
             CloseSession();
             return ZCOMPL;
@@ -145,17 +160,18 @@ int Receiver::Handshake() {
           f_.SendHexAt(ZNAK);
           again = true;
           break;
+        }
         default:
           break;
       }
     }
   }
-  f_.link().Status("Timeout");
+  events().Status("Timeout");
   return kZError;
 }
 
 // Names and opens the file the last ZFILE announced: 0 when open, ZSKIP,
-// or kZError.
+// kZError or kZCancelled.
 int Receiver::OpenFile() {
   ZFileInfo info = ZParseFileInfo(buffer_, f_.received);
   name_ = ZReceivedFileName(info.name);
@@ -167,28 +183,28 @@ int Receiver::OpenFile() {
   if (existing < 0) {
     file_.reset(std::fopen((dir_ + name_).c_str(), "w+b"));
     if (!file_) {
-      f_.link().Status("Unable to create " + name_);
+      events().Status("Unable to create " + name_);
       return kZError;
     }
-  } else if (existing < size_ && (resumeMode_ == kResumeOn || (resumeMode_ == kResumeAsk && AskResume(name_)))) {
+  } else if (existing < size_ && (resumeMode_ == kResumeOn || (resumeMode_ == kResumeAsk && events().AskResume(name_)))) {
     file_.reset(std::fopen((dir_ + name_).c_str(), "r+b"));
     if (!file_) {
-      f_.link().Status("Error opening " + name_);
+      events().Status("Error opening " + name_);
       return kZError;
     }
     if (std::fseek(file_.get(), existing, SEEK_SET) != 0) {
-      f_.link().Status("Error positioning file");
+      events().Status("Error positioning file");
       return kZError;
     }
     start_ = existing;
-    f_.link().Status("Recovering");
+    events().Status("Recovering");
   } else if (renameDuplicates_) {
     int counter = 1;
     std::string previous, candidate;
     for (;;) {
       candidate = ZReceivedFileName(RenameByPattern(renameFormat_, name_, &counter));
       if (candidate == previous) {
-        f_.link().Status("Unable to rename file!");
+        events().Status("Unable to rename file!");
         return ZSKIP;
       }
       previous = candidate;
@@ -196,35 +212,35 @@ int Receiver::OpenFile() {
     }
     file_.reset(std::fopen((dir_ + candidate).c_str(), "w+b"));
     if (!file_) {
-      f_.link().Status("Unable to create " + candidate);
+      events().Status("Unable to create " + candidate);
       return kZError;
     }
     name_ = candidate;
   } else {
-    f_.link().Status("File is already complete");
+    events().Status("File is already complete");
     Log("Skipping file %s, file is already complete", name_);
     return ZSKIP;
   }
-  ProgressFileName(name_);
-  ProgressFileSize(size_);
+  events().FileStart(name_, size_);
+  if (PollCancel(f_.link())) return kZCancelled;
   Log("File %s, size %ld", name_, size_);
   return 0;
 }
 
-bool Receiver::WriteData() {
-  if (f_.link().EscPressed()) {
-    f_.link().Status("Cancelling transfer");
+int Receiver::WriteData() {
+  if (events().EscPressed()) {
+    events().Status("Cancelling transfer");
     f_.SendCancel();
-    return false;
+    return kZError;
   }
   size_t n = static_cast<size_t>(f_.received);
   if (std::fwrite(buffer_, 1, n, file_.get()) != n) {
     DiskError(errno);
-    return false;
+    return Cancelled() ? kZCancelled : kZError;
   }
   bytes_ += static_cast<long>(n);
-  ProgressBytes(bytes_);
-  return true;
+  events().Bytes(bytes_);
+  return PollCancel(f_.link()) ? kZCancelled : 0;
 }
 
 int Receiver::ReceiveFile() {
@@ -253,12 +269,15 @@ int Receiver::ReceiveFile() {
       int type = f_.ReadHeader(header);
       step = Step::SendPosition;
       switch (type) {
+        case kZCancelled:
+          return kZCancelled;
         case ZDATA:
           if (f_.receivedPosition == static_cast<uint32_t>(bytes_)) {
             step = Step::ReadData;
             break;
           }
           f_.CountError("Bad position");
+          if (Cancelled()) return kZCancelled;
           if (--budget < 0) return kZError;
           SendAttention();
           break;
@@ -268,55 +287,61 @@ int Receiver::ReceiveFile() {
             // file counts as complete.
             if (std::fflush(file_.get()) != 0) {
               DiskError(errno);
-              return kZError;
+              return Cancelled() ? kZCancelled : kZError;
             }
             return ZEOF;
           }
           step = Step::ReadHeader;
           break;
         case ZFILE:
-          f_.ReadData(buffer_, kZMaxSubpacket);
+          if (f_.ReadData(buffer_, kZMaxSubpacket) == kZCancelled) return kZCancelled;
           break;
         case kZTimeout:
         case ZNAK:
         case kZError:
-          if (type == kZTimeout) f_.link().Status("ZTIMEOUT");
+          if (type == kZTimeout) events().Status("ZTIMEOUT");
           if (--budget < 0) return kZError;
-          ProgressBytes(bytes_);
+          events().Bytes(bytes_);
+          if (PollCancel(f_.link())) return kZCancelled;
           if (type == kZError) SendAttention();
           break;
         default:
           f_.CountError("Get header error");
-          return kZError;
+          return Cancelled() ? kZCancelled : kZError;
       }
       continue;
     }
     // Step::ReadData
     int end = f_.ReadData(buffer_, kZMaxSubpacket);
     switch (end) {
+      case kZCancelled:
+        return kZCancelled;
       case kGotCrcG:
       case kGotCrcQ:
       case kGotCrcW:
-      case kGotCrcE:
-        if (!WriteData()) return kZError;
+      case kGotCrcE: {
+        int written = WriteData();
+        if (written != 0) return written;
         budget = 20;
         if (end == kGotCrcQ || end == kGotCrcW) f_.SendHexAt(ZACK, static_cast<uint32_t>(bytes_));
         if (end == kGotCrcW || end == kGotCrcE) step = Step::ReadHeader;
         break;
+      }
       case kZTimeout:
-        f_.link().Status("ZTIMEOUT");
+        events().Status("ZTIMEOUT");
         if (--budget < 0) return kZError;
         step = Step::SendPosition;
         break;
       case kZError:
         f_.CountError("Got ZERROR");
+        if (Cancelled()) return kZCancelled;
         if (--budget < 0) return kZError;
         SendAttention();
         step = Step::SendPosition;
         break;
       case ZCAN:
         f_.CountError("Get header error");
-        return kZError;
+        return Cancelled() ? kZCancelled : kZError;
       default:
         step = Step::SendPosition;
         break;
@@ -325,16 +350,18 @@ int Receiver::ReceiveFile() {
 }
 
 // A size limit (EFBIG, with the limit's signal ignored) or a full disk
-// ends the download; what was written stays, to be resumed later.
+// ends the download; what was written stays, to be resumed later.  The
+// caller looks at Cancelled() afterwards.
 void Receiver::DiskError(int error) {
   diskError_ = true;
   const char* reason = error == EFBIG ? "File too large" : error == ENOSPC || error == EDQUOT ? "Disk full"
                                                                                             : "Write failed";
-  f_.link().Status("Disk write error");
+  events().Status("Disk write error");
   f_.CountError(reason);
+  if (Cancelled()) return;
   char line[400];
   std::snprintf(line, sizeof line, "Disk write error on %.255s: %s", name_.c_str(), reason);
-  LogWrite(line);
+  events().Log(line);
 }
 
 // The sender's attention string: 0xDD sends a break, 0xDE pauses 2 s.
@@ -355,7 +382,7 @@ void Receiver::SendAttention() {
 // whatever comes back instead is the far side's next output and goes back to
 // the terminal, except our own ZFIN when the line echoes it.
 void Receiver::CloseSession() {
-  ZByteLink& link = f_.link();
+  ByteLink& link = f_.link();
   link.ClosingExchange();
   link.FlushInput();
   uint8_t header[4];
@@ -382,22 +409,15 @@ void Receiver::CloseSession() {
     }
   }
   if (c >= 0) text.push_back(static_cast<char>(c));
-  link.GiveBack(text);
+  link.HandBack(text);
 }
 
 }  // namespace
 
-int ZmodemReceiveOver(ZByteLink& link, const std::string& downloadDir, int32_t speed, bool crc32,
-                      bool renameIfFat, bool renameDuplicates, const std::string& renameFormat,
-                      int resumeMode) {
+TransferResult ZmodemReceive(ByteLink& link, const std::string& downloadDir, int32_t speed, bool crc32,
+                             bool renameIfFat, bool renameDuplicates, const std::string& renameFormat,
+                             int resumeMode) {
   auto receiver = std::make_unique<Receiver>(link, downloadDir, speed, crc32, renameIfFat, renameDuplicates,
                                              renameFormat, resumeMode);
   return receiver->Run();
-}
-
-int ZmodemReceive(const std::string& downloadDir, int32_t speed, bool crc32, bool renameIfFat,
-                  bool renameDuplicates, const std::string& renameFormat, int resumeMode) {
-  PortLink link;
-  return ZmodemReceiveOver(link, downloadDir, speed, crc32, renameIfFat, renameDuplicates, renameFormat,
-                           resumeMode);
 }

@@ -1,38 +1,43 @@
 // The Zmodem sender of one file: waking the receiver, the ZFILE
 // announcement, data frames with the block that shrinks after a ZRPOS and
 // grows back, ZCRCW windows, the resynchronisation step, ZEOF and the
-// closing exchange.
+// closing exchange.  A transfer the watchdog cancels ends at once: every
+// step that reports or reads passes the cancel up, and nothing more goes
+// out.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
-#include "capture/capture_state.h"
+#include "transfer/byte_link.h"
+#include "transfer/cancel.h"
 #include "transfer/owned_file.h"
-#include "transfer/progress.h"
+#include "transfer/transfer_events.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_crc.h"
 #include "transfer/zmodem_frames.h"
-#include "transfer/zmodem_port_link.h"
 
 namespace {
 
 // Outcomes of announcing and sending one file.
-enum class Sent { Complete, Skipped, Failed };
+enum class Sent { Complete, Skipped, Failed, Cancelled };
 
 class Sender {
  public:
-  Sender(ZByteLink& link, int32_t speed, bool crc32, bool resume)
+  Sender(ByteLink& link, int32_t speed, bool crc32, bool resume)
       : f_(link), crc32Option_(crc32), resume_(resume) {
     f_.timeout = speed <= 0 ? 100 : std::max(100, static_cast<int>(614400 / speed));
     f_.garbageBudget = speed > 0 ? 2L * speed : 76800;
     maxBlock_ = speed > 0 && speed < 300 ? 128 : kZMaxSubpacket;
   }
 
-  bool Run(const std::string& path, bool lastFile);
+  TransferResult Run(const std::string& path, bool lastFile);
 
  private:
-  bool WaitForReceiver();
+  TransferEvents& events() { return f_.link().events(); }
+  bool Cancelled() { return f_.link().cancelled(); }
+  // ZRINIT once the receiver is ready, else kZError or kZCancelled.
+  int WaitForReceiver();
   Sent Announce();
   Sent SendData();
   int Resync();
@@ -40,7 +45,8 @@ class Sender {
   // 0 to go on sending, else the outcome.
   int DrainReplies();
   // After a ZRPOS: a quarter of the block (at least 32), and twice as many
-  // good blocks plus one before it may grow again.
+  // good blocks plus one before it may grow again.  The caller looks at
+  // Cancelled() afterwards.
   void ShrinkBlock() {
     f_.CountError("Resending packets");
     blockLength_ = std::max(32, blockLength_ / 4);
@@ -79,14 +85,14 @@ class Sender {
   int goodBlocks_ = 0, goodNeeded_ = 1;
 };
 
-constexpr int kGoOn = 0, kDoneComplete = 1, kDoneSkipped = 2, kDoneFailed = 3;
+constexpr int kGoOn = 0, kDoneComplete = 1, kDoneSkipped = 2, kDoneFailed = 3, kDoneCancelled = 4;
 
-bool Sender::Run(const std::string& path, bool lastFile) {
+TransferResult Sender::Run(const std::string& path, bool lastFile) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    f_.link().Status("Unable to find/open file");
+    events().Status("Unable to find/open file");
     CloseSession();
-    return false;
+    return Cancelled() ? TransferResult::Cancelled : TransferResult::Failed;
   }
   size_t slash = path.rfind('/');
   name_ = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -98,28 +104,33 @@ bool Sender::Run(const std::string& path, bool lastFile) {
   const uint8_t wake[] = {'r', 'z', '\r'};
   f_.link().Write(wake, sizeof wake);
   f_.SendHexAt(ZRQINIT);
-  if (!WaitForReceiver()) return false;
+  int ready = WaitForReceiver();
+  if (ready == kZCancelled) return TransferResult::Cancelled;
+  if (ready != ZRINIT) return TransferResult::Failed;
 
   file_.reset(std::fopen(path.c_str(), "rb"));
   if (!file_) {
-    f_.link().Status("Failure to open file");
+    events().Status("Failure to open file");
     f_.SendCancel();
-    return false;
+    return TransferResult::Failed;
   }
-  ProgressReset(TransferDirection::Upload);
-  ProgressFileName(name_);
-  ProgressFileSize(size_);
+  events().Begin(TransferDirection::Upload);
+  if (PollCancel(f_.link())) return TransferResult::Cancelled;
+  events().FileStart(name_, size_);
+  if (PollCancel(f_.link())) return TransferResult::Cancelled;
   char line[400];
   std::snprintf(line, sizeof line, "File %s, size %ld", name_.c_str(), size_);
-  LogWrite(line);
+  events().Log(line);
 
   Sent result = Announce();
   file_.reset();
-  if (result != Sent::Failed && lastFile) CloseSession();
-  return result != Sent::Failed;
+  if (result == Sent::Cancelled) return TransferResult::Cancelled;
+  if (result == Sent::Failed) return TransferResult::Failed;
+  if (lastFile) CloseSession();
+  return Cancelled() ? TransferResult::Cancelled : TransferResult::Complete;
 }
 
-bool Sender::WaitForReceiver() {
+int Sender::WaitForReceiver() {
   uint8_t header[4];
   for (int i = 0; i < 10; ++i) {
     int type = f_.ReadHeader(header);
@@ -128,7 +139,9 @@ bool Sender::WaitForReceiver() {
         receiverBuffer_ = header[ZP0] + 256 * header[ZP1];
         useCrc32_ = crc32Option_ && (header[ZF0] & CANFC32);
         if (receiverBuffer_ > 0 && receiverBuffer_ < maxBlock_) maxBlock_ = receiverBuffer_;
-        return true;
+        return ZRINIT;
+      case kZCancelled:
+        return kZCancelled;
       case ZCHALLENGE:
         f_.SendHexAt(ZACK, f_.receivedPosition);
         break;
@@ -141,22 +154,22 @@ bool Sender::WaitForReceiver() {
         break;
       case ZCAN:
       case kZTimeout:
-        if (type == kZTimeout) f_.link().Status("ZTIMEOUT");
-        return false;
+        if (type == kZTimeout) events().Status("ZTIMEOUT");
+        return kZError;
       default:
         f_.SendHexAt(ZNAK);
         break;
     }
   }
-  return false;
+  return kZError;
 }
 
 Sent Sender::Announce() {
   uint8_t header[4];
   for (;;) {
-    if (f_.link().EscPressed()) {
+    if (events().EscPressed()) {
       f_.SendCancel();
-      f_.link().Status("Cancelling transfer");
+      events().Status("Cancelling transfer");
       return Sent::Failed;
     }
     uint8_t options[4] = {0, 0, 0, static_cast<uint8_t>(resume_ ? ZCRESUM : 0)};
@@ -167,19 +180,22 @@ Sent Sender::Announce() {
     while (!reannounce) {
       int type = f_.ReadHeader(header);
       switch (type) {
+        case kZCancelled:
+          return Sent::Cancelled;
         case ZRINIT:
           break;
         case ZSKIP:
           return Sent::Skipped;
         case ZRPOS:
           if (std::fseek(file_.get(), static_cast<long>(f_.receivedPosition), SEEK_SET) != 0) {
-            f_.link().Status("File positioning error");
+            events().Status("File positioning error");
             f_.SendHexAt(ZFERR);
             return Sent::Failed;
           }
           position_ = static_cast<long>(f_.receivedPosition);
-          f_.link().Status("Setting start position");
-          ProgressBytes(position_);
+          events().Status("Setting start position");
+          events().Bytes(position_);
+          if (PollCancel(f_.link())) return Sent::Cancelled;
           f_.link().FlushInput();
           return SendData();
         case ZCRC:
@@ -187,7 +203,7 @@ Sent Sender::Announce() {
           reannounce = true;
           break;
         case kZTimeout:
-          f_.link().Status("ZTIMEOUT");
+          events().Status("ZTIMEOUT");
           return Sent::Failed;
         case ZABORT:
         case ZFIN:
@@ -206,10 +222,12 @@ int Sender::DrainReplies() {
     while (f_.link().InputWaiting()) {
       int type = Resync();
       if (type == ZACK) continue;
+      if (type == kZCancelled) return kDoneCancelled;
       if (type == ZSKIP) return kDoneSkipped;
       if (type == ZRINIT) return kDoneComplete;
       if (type != ZRPOS) return kDoneFailed;
       ShrinkBlock();
+      if (Cancelled()) return kDoneCancelled;
     }
     // Stray bytes are dropped until one looks like the start of a header.
     bool header = false;
@@ -217,12 +235,15 @@ int Sender::DrainReplies() {
       int c = f_.ReadByte(1);
       header = c == kCan || c == ZPAD;
     }
+    if (f_.link().stopping() && PollCancel(f_.link())) return kDoneCancelled;
     if (!header) return kGoOn;
     int type = Resync();
+    if (type == kZCancelled) return kDoneCancelled;
     if (type == ZSKIP) return kDoneSkipped;
     if (type == ZRINIT) return kDoneComplete;
     if (type == ZRPOS) {
       ShrinkBlock();
+      if (Cancelled()) return kDoneCancelled;
     } else if (type != ZACK) {
       return kDoneFailed;
     }
@@ -238,19 +259,20 @@ Sent Sender::SendData() {
     if (drained == kDoneComplete) return Sent::Complete;
     if (drained == kDoneSkipped) return Sent::Skipped;
     if (drained == kDoneFailed) return Sent::Failed;
+    if (drained == kDoneCancelled) return Sent::Cancelled;
 
     SendBinary(ZDATA, static_cast<uint32_t>(position_));
     long window = receiverBuffer_;
     bool endOfFile = false;
     for (;;) {
-      if (f_.link().EscPressed()) {
-        f_.link().Status("Cancelling transfer");
+      if (events().EscPressed()) {
+        events().Status("Cancelling transfer");
         f_.SendCancel();
         return Sent::Failed;
       }
       size_t n = std::fread(block_, 1, static_cast<size_t>(blockLength_), file_.get());
       if (std::ferror(file_.get())) {
-        f_.link().Status("Error reading disk");
+        events().Status("Error reading disk");
         f_.SendCancel();
         return Sent::Failed;
       }
@@ -263,7 +285,8 @@ Sent Sender::SendData() {
       }
       SendBlock(block_, static_cast<int>(n), end);
       position_ += static_cast<long>(n);
-      ProgressBytes(position_);
+      events().Bytes(position_);
+      if (PollCancel(f_.link())) return Sent::Cancelled;
       if (++goodBlocks_ > goodNeeded_ && blockLength_ < maxBlock_) {
         blockLength_ = blockLength_ * 2 < maxBlock_ ? blockLength_ * 2 : maxBlock_;
         goodBlocks_ = 0;
@@ -278,6 +301,7 @@ Sent Sender::SendData() {
         int c = f_.ReadByte(1);
         interrupted = c == kCan || c == ZPAD;
       }
+      if (f_.link().stopping() && PollCancel(f_.link())) return Sent::Cancelled;
       if (interrupted) {
         f_.link().FlushOutput();
         SendBlock(block_, 0, ZCRCE);
@@ -286,11 +310,13 @@ Sent Sender::SendData() {
     }
     if (!endOfFile) continue;
 
-    ProgressBytes(position_);
-    f_.link().Status("End of file");
+    events().Bytes(position_);
+    if (PollCancel(f_.link())) return Sent::Cancelled;
+    events().Status("End of file");
     for (;;) {
       SendBinary(ZEOF, static_cast<uint32_t>(position_));
       int type = Resync();
+      if (type == kZCancelled) return Sent::Cancelled;
       if (type == ZACK) continue;
       if (type == ZRINIT) return Sent::Complete;
       if (type == ZSKIP) return Sent::Skipped;
@@ -305,6 +331,7 @@ int Sender::Resync() {
   int timeouts = 0;
   for (;;) {
     int type = f_.ReadHeader(header);
+    if (type == kZCancelled) return kZCancelled;
     f_.link().FlushInput();
     switch (type) {
       case ZRINIT:
@@ -317,15 +344,16 @@ int Sender::Resync() {
         return kZError;
       case ZRPOS:
         if (std::fseek(file_.get(), static_cast<long>(f_.receivedPosition), SEEK_SET) != 0) {
-          f_.link().Status("File seek error");
+          events().Status("File seek error");
           return kZError;
         }
-        f_.link().Status("Repositioning...");
+        events().Status("Repositioning...");
         position_ = static_cast<long>(f_.receivedPosition);
-        ProgressBytes(position_);
+        events().Bytes(position_);
+        if (PollCancel(f_.link())) return kZCancelled;
         return ZRPOS;
       case kZTimeout:
-        f_.link().Status("ZTIMEOUT");
+        events().Status("ZTIMEOUT");
         if (++timeouts > 7) return kZError;
         break;
       default:
@@ -359,20 +387,15 @@ void Sender::CloseSession() {
       f_.link().FlushOutput();
       return;
     }
-    if (type == ZFERR || type == ZCAN || type == kZTimeout) return;
+    if (type == ZFERR || type == ZCAN || type == kZTimeout || type == kZCancelled) return;
     SendBinary(ZFIN, static_cast<uint32_t>(position_));
   }
 }
 
 }  // namespace
 
-bool ZmodemSendFileOver(ZByteLink& link, const std::string& path, bool lastFile, int32_t speed, bool crc32,
-                        bool resume) {
+TransferResult ZmodemSendFile(ByteLink& link, const std::string& path, bool lastFile, int32_t speed, bool crc32,
+                              bool resume) {
   auto sender = std::make_unique<Sender>(link, speed, crc32, resume);
   return sender->Run(path, lastFile);
-}
-
-bool ZmodemSendFile(const std::string& path, bool lastFile, int32_t speed, bool crc32, bool resume) {
-  PortLink link;
-  return ZmodemSendFileOver(link, path, lastFile, speed, crc32, resume);
 }

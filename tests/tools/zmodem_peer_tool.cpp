@@ -12,16 +12,17 @@
 #include <string>
 
 #include "platform/line_io.h"
+#include "transfer/byte_link.h"
 #include "transfer/zmodem.h"
-#include "transfer/zmodem_frames.h"
 
 namespace {
 
 // The byte link over descriptors 0 (in) and 1 (out), with a read buffer.
-class StdioLink : public ZByteLink {
+// Nobody watches: the transfer reports nowhere and runs to its end.
+class StdioLink : public ByteLink {
  public:
   int ReadMore(int tenths) override {
-    if (next_ == end_ && !Fill(tenths * 100)) return kZTimeout;
+    if (next_ == end_ && !Fill(tenths * 100)) return kLinkTimeout;
     return buffer_[next_++];
   }
   void Write(const uint8_t* data, int length) override {
@@ -29,7 +30,7 @@ class StdioLink : public ZByteLink {
     LineWrite(1, data, static_cast<size_t>(length), nullptr);
   }
   void Pause(int ms) override { ::usleep(static_cast<useconds_t>(ms) * 1000); }
-  bool InputWaiting() override { return next_ < end_ || Fill(0); }
+  bool MoreWaiting() override { return next_ < end_ || Fill(0); }
   void FlushInput() override {
     next_ = end_ = 0;
     while (Fill(0)) next_ = end_ = 0;
@@ -67,10 +68,12 @@ int main(int argc, char** argv) {
   constexpr int32_t kSpeed = 38400;
   if (std::strcmp(argv[1], "send") == 0) {
     for (int i = 2; i < argc; ++i)
-      if (!ZmodemSendFileOver(link, argv[i], i + 1 == argc, kSpeed, true, false)) return 1;
+      if (ZmodemSendFile(link, argv[i], i + 1 == argc, kSpeed, true, false) != TransferResult::Complete) return 1;
     return 0;
   }
   if (std::strcmp(argv[1], "receive") == 0 && argc == 3)
-    return ZmodemReceiveOver(link, argv[2], kSpeed, true, false, false, "%f.%1e%n", kResumeOff) == 1 ? 0 : 1;
+    return ZmodemReceive(link, argv[2], kSpeed, true, false, false, "%f.%1e%n", kResumeOff) == TransferResult::Complete
+               ? 0
+               : 1;
   return Usage();
 }

@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 
-#include "platform/keyboard.h"
 #include "support/temp_dir.h"
 #include "transfer/file_naming.h"
 #include "transfer/zmodem.h"
@@ -32,7 +31,7 @@ TEST_F(ZmodemEngine, HostileNameIsWrittenInsideTheDownloadDirectory) {
                       .Header(ZFIN, 0)
                       .Raw("OO")
                       .bytes());
-  EXPECT_EQ(ZmodemReceiveOver(link, down, 38400, true, false, false, "%f.%1e%n", kResumeOff), 1);
+  EXPECT_EQ(ZmodemReceive(link, down, 38400, true, false, false, "%f.%1e%n", kResumeOff), TransferResult::Complete);
   EXPECT_EQ(ReadFileBytes(down + "/x"), "hello");
   EXPECT_EQ(ReadFileBytes(dir.File("etc/x")), "");
   auto replies = Replies(link.output);
@@ -47,7 +46,7 @@ TEST_F(ZmodemEngine, WrongDataPositionIsAnsweredWithZrposUntilTheBudgetRunsOut) 
   script.File(std::string("f\0" "3", 3));
   for (int i = 0; i < 21; ++i) script.Header(ZDATA, 100).Data("abc", ZCRCE);
   MemoryLink link(script.bytes());
-  EXPECT_EQ(ZmodemReceiveOver(link, dir.path(), 38400, false, false, false, "", kResumeOff), 0);
+  EXPECT_EQ(ZmodemReceive(link, dir.path(), 38400, false, false, false, "", kResumeOff), TransferResult::Failed);
   EXPECT_EQ(std::count(link.errors.begin(), link.errors.end(), "Bad position"), 21);
   auto replies = Replies(link.output);
   EXPECT_EQ(std::count(replies.begin(), replies.end(), std::make_pair(int(ZRPOS), 0u)), 21);
@@ -63,7 +62,7 @@ TEST_F(ZmodemEngine, CompleteFileIsSkippedWithZskip) {
                       .Header(ZFIN, 0)
                       .Raw("OO")
                       .bytes());
-  EXPECT_EQ(ZmodemReceiveOver(link, dir.path(), 38400, false, false, false, "", kResumeOn), 1);
+  EXPECT_EQ(ZmodemReceive(link, dir.path(), 38400, false, false, false, "", kResumeOn), TransferResult::Complete);
   EXPECT_EQ(ReadFileBytes(dir.File("done.txt")), "12345");
   auto replies = Replies(link.output);
   ASSERT_GE(replies.size(), 2u);
@@ -113,7 +112,7 @@ TEST_F(ZmodemEngine, SenderBlockShrinksAfterZrposAndGrowsBack) {
   link.Stage(written(20000), HexHeader(ZRPOS, 8192));
   link.Stage([](const std::string& out) { return out.find(std::string("*\x18" "A\x0b", 4)) != std::string::npos; },
              HexHeader(ZRINIT, 0, CANFDX | CANOVIO));
-  EXPECT_TRUE(ZmodemSendFileOver(link, dir.File("f.bin"), false, 38400, false, false))
+  EXPECT_EQ(ZmodemSendFile(link, dir.File("f.bin"), false, 38400, false, false), TransferResult::Complete)
       << ::testing::PrintToString(link.statuses) << ::testing::PrintToString(link.errors);
 
   std::vector<DataFrame> frames = DataFrames(link.output);
@@ -160,7 +159,7 @@ TEST_F(ZmodemEngine, SenderSurvivesManyZrpos) {
   for (size_t i = 1; i <= 40; ++i) link.Stage(frames(i), HexHeader(ZRPOS, 0));
   link.Stage([](const std::string& out) { return out.find(std::string("*\x18" "A\x0b", 4)) != std::string::npos; },
              HexHeader(ZRINIT, 0, CANFDX | CANOVIO));
-  EXPECT_TRUE(ZmodemSendFileOver(link, dir.File("f.bin"), false, 38400, false, false));
+  EXPECT_EQ(ZmodemSendFile(link, dir.File("f.bin"), false, 38400, false, false), TransferResult::Complete);
   EXPECT_EQ(std::count(link.errors.begin(), link.errors.end(), "Resending packets"), 40);
   std::vector<DataFrame> sent = DataFrames(link.output);
   ASSERT_EQ(sent.size(), 41u);
@@ -208,7 +207,7 @@ TEST_P(ClosingExchange, SendsOneZfinAndPassesTheFarSidesTextOn) {
                                                           .Header(ZFIN, 0)
                                                           .bytes());
   link.Stage([](const std::string& out) { return out.find(kOurFin) != std::string::npos; }, GetParam().reply);
-  EXPECT_EQ(ZmodemReceiveOver(link, dir.path(), 38400, true, false, false, "", kResumeOff), 1);
+  EXPECT_EQ(ZmodemReceive(link, dir.path(), 38400, true, false, false, "", kResumeOff), TransferResult::Complete);
   EXPECT_EQ(ReadFileBytes(dir.File("f")), "abc");
   size_t fins = 0;
   for (size_t at = 0; (at = link.output.find(kOurFin, at)) != std::string::npos; ++at) ++fins;
@@ -231,7 +230,7 @@ struct ReceiverCase {
   int resume;
   bool renameDuplicates;
   std::string existing;
-  uint16_t key;  // the answer to the resume question, 0 for none
+  int answer;  // the answer to the resume question: 1 yes, 0 no, -1 not to be asked
   std::vector<std::pair<int, int64_t>> replies;
   std::map<std::string, std::string> files;
   bool attention;  // "\x03" break, pause, "x" went out after the bad position
@@ -254,7 +253,7 @@ const ReceiverCase kReceiverCases[] = {
              .Data("abc", ZCRCE)
              .bytes() +
          kTail,
-     kResumeOff, false, "", 0,
+     kResumeOff, false, "", -1,
      {{ZRINIT, kReady}, {ZACK, 0}, {ZRPOS, 0}, {ZRPOS, 0}, {ZRINIT, kReady}, {ZFIN, 0}},
      {{"f", "abc"}}, true},
     {"ZsinitNotEndedByZcrcwIsRefused",
@@ -268,29 +267,29 @@ const ReceiverCase kReceiverCases[] = {
              .Data("abc", ZCRCE)
              .bytes() +
          kTail,
-     kResumeOff, false, "", 0,
+     kResumeOff, false, "", -1,
      {{ZRINIT, kReady}, {ZNAK, 0}, {ZRPOS, 0}, {ZRPOS, 0}, {ZRINIT, kReady}, {ZFIN, 0}},
      {{"f", "abc"}}, false},
     // A batch of no files ends at the sender's ZFIN without an answer.
     {"ZfreecntIsAnsweredWithTheFreeBytes", Script().Header(ZFREECNT, 0).Header(ZFIN, 0).bytes(), kResumeOff, false,
-     "", 0, {{ZRINIT, kReady}, {ZACK, kFreeBytes}}, {}, false},
+     "", -1, {{ZRINIT, kReady}, {ZACK, kFreeBytes}}, {}, false},
     {"ZcommandIsAnsweredButNeverRun",
      Script().Header(ZCOMMAND, 0).Data(std::string("touch ran\0", 10), ZCRCW).Header(ZFIN, 0).Raw("OO").bytes(),
-     kResumeOff, false, "", 0, {{ZRINIT, kReady}, {ZCOMPL, 0}, {ZFIN, 0}}, {}, false},
+     kResumeOff, false, "", -1, {{ZRINIT, kReady}, {ZCOMPL, 0}, {ZFIN, 0}}, {}, false},
     {"ZcrcqIsAcknowledgedWithTheCount",
      Script().File(std::string("f\0" "6", 3)).Header(ZDATA, 0).Data("abc", ZCRCQ).Data("def", ZCRCE).Header(ZEOF, 6)
          .Header(ZFIN, 0).Raw("OO").bytes(),
-     kResumeOff, false, "", 0, {{ZRINIT, kReady}, {ZRPOS, 0}, {ZACK, 3}, {ZRINIT, kReady}, {ZFIN, 0}},
+     kResumeOff, false, "", -1, {{ZRINIT, kReady}, {ZRPOS, 0}, {ZACK, 3}, {ZRINIT, kReady}, {ZFIN, 0}},
      {{"f", "abcdef"}}, false},
     {"ResumeAskedAndTaken",
      Script().File(std::string("f\0" "5", 3)).Header(ZDATA, 2).Data("cde", ZCRCE).Header(ZEOF, 5).Header(ZFIN, 0)
          .Raw("OO").bytes(),
-     kResumeAsk, true, "ab", 'y', {{ZRINIT, kReady}, {ZRPOS, 2}, {ZRINIT, kReady}, {ZFIN, 0}}, {{"f", "abcde"}},
+     kResumeAsk, true, "ab", 1, {{ZRINIT, kReady}, {ZRPOS, 2}, {ZRINIT, kReady}, {ZFIN, 0}}, {{"f", "abcde"}},
      false},
     {"ResumeAskedAndDeclinedStoresANewName",
      Script().File(std::string("f\0" "5", 3)).Header(ZDATA, 0).Data("vwxyz", ZCRCE).Header(ZEOF, 5).Header(ZFIN, 0)
          .Raw("OO").bytes(),
-     kResumeAsk, true, "ab", 'N', {{ZRINIT, kReady}, {ZRPOS, 0}, {ZRINIT, kReady}, {ZFIN, 0}},
+     kResumeAsk, true, "ab", 0, {{ZRINIT, kReady}, {ZRPOS, 0}, {ZRINIT, kReady}, {ZFIN, 0}},
      {{"f", "ab"}, {"f.1", "vwxyz"}}, false},
 };
 
@@ -301,10 +300,9 @@ TEST_P(ReceiverExchange, AnswersAndStores) {
   TempDir dir;
   ScopedChdir inDir(dir.path());  // a command that ran would leave "ran" here
   if (!c.existing.empty()) WriteFileBytes(dir.File("f"), c.existing);
-  KeyboardFlush();
-  if (c.key) KeyboardPush(c.key);
   MemoryLink link(c.sender);
-  EXPECT_EQ(ZmodemReceiveOver(link, dir.path(), 38400, true, false, c.renameDuplicates, "%f.%1e%n", c.resume), 1);
+  link.resumeAnswer = c.answer == 1;
+  EXPECT_EQ(ZmodemReceive(link, dir.path(), 38400, true, false, c.renameDuplicates, "%f.%1e%n", c.resume), TransferResult::Complete);
 
   const int64_t freeBytes = std::min<long long>(FreeDiskBytes(dir.path()), 0xFFFFFFFF);
   std::vector<std::pair<int, int64_t>> replies;
@@ -323,8 +321,7 @@ TEST_P(ReceiverExchange, AnswersAndStores) {
   EXPECT_EQ(sent, c.attention);
   EXPECT_EQ(link.breaks, c.attention ? 1 : 0);
   EXPECT_EQ(std::count(link.pauses.begin(), link.pauses.end(), 2000), c.attention ? 1 : 0);
-  uint16_t left;
-  EXPECT_FALSE(KeyboardPeek(&left));  // the answer was taken
+  EXPECT_EQ(link.asked, c.answer < 0 ? std::vector<std::string>{} : std::vector<std::string>{"f"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReceiverExchange, ::testing::ValuesIn(kReceiverCases),
@@ -377,7 +374,7 @@ TEST_P(SenderExchange, AnswersAndSends) {
   if (c.afterFile != HexHeader(ZRPOS, 0))
     link.Stage([&](const std::string& out) { return count(out, zfile) >= 2; }, HexHeader(ZRPOS, 0));
   link.Stage([&](const std::string& out) { return count(out, zeof) >= 1; }, kReceiverReady);
-  EXPECT_TRUE(ZmodemSendFileOver(link, dir.File("f"), false, 38400, false, false))
+  EXPECT_EQ(ZmodemSendFile(link, dir.File("f"), false, 38400, false, false), TransferResult::Complete)
       << ::testing::PrintToString(link.statuses);
   EXPECT_EQ(Replies(link.output), c.headers);
   std::vector<DataFrame> frames = DataFrames(link.output);

@@ -115,7 +115,7 @@ TEST(ZmodemFrames, EscapingRuleTable) {
 struct Subpacket {
   int result;
   std::string data;
-  MemoryLink link;
+  std::vector<std::string> statuses, errors;  // what the reader reported
 };
 Subpacket RoundTrip(const std::string& data, bool crc32, uint8_t end, size_t corruptAt = std::string::npos,
                     int max = kZMaxSubpacket) {
@@ -127,12 +127,15 @@ Subpacket RoundTrip(const std::string& data, bool crc32, uint8_t end, size_t cor
   sender.SendData(Bytes(data), static_cast<int>(data.size()), end);
   std::string wire = out.output;
   if (corruptAt != std::string::npos) wire[corruptAt] ^= 0x01;
-  Subpacket r{0, "", MemoryLink(wire)};
-  ZFramer reader(r.link);
+  MemoryLink in(wire);
+  ZFramer reader(in);
   EXPECT_EQ(reader.ReadHeader(header), ZDATA);
   uint8_t buffer[2048];
+  Subpacket r;
   r.result = reader.ReadData(buffer, max);
   r.data.assign(reinterpret_cast<char*>(buffer), static_cast<size_t>(reader.received));
+  r.statuses = in.statuses;
+  r.errors = in.errors;
   EXPECT_EQ(reader.crc32, crc32 && r.result > 0xFF);
   return r;
 }
@@ -156,13 +159,13 @@ TEST(ZmodemFrames, DataSubpacketErrors) {
     // A flipped data byte (the header is 10..18 bytes, data starts after it).
     Subpacket bad = RoundTrip(data, crc32, ZCRCG, 40);
     EXPECT_EQ(bad.result, kZError);
-    EXPECT_EQ(bad.link.errors, std::vector<std::string>{"CRC mismatch"});
+    EXPECT_EQ(bad.errors, std::vector<std::string>{"CRC mismatch"});
   }
   std::string full(kZMaxSubpacket, 'y');
   EXPECT_EQ(RoundTrip(full, false, ZCRCW).result, kGotCrcW);
   Subpacket longer = RoundTrip(full + "y", false, ZCRCW);
   EXPECT_EQ(longer.result, kZError);
-  EXPECT_EQ(longer.link.statuses, std::vector<std::string>{"Long packet"});
+  EXPECT_EQ(longer.statuses, std::vector<std::string>{"Long packet"});
 
   // Five ZDLEs inside a subpacket cancel it.
   MemoryLink link(std::string("*\x18" "A") + std::string(7, 'x'));

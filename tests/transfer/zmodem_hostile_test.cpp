@@ -55,7 +55,8 @@ const HostileCase kHostileCases[] = {
 class HostileSender : public ZmodemEngine, public ::testing::WithParamInterface<HostileCase> {};
 
 // The file arrives whole under the cleaned name, nothing else appears in the
-// download directory, and the announced size is what the receiver reports.
+// download directory, and the receiver reports that name and the announced
+// size.
 TEST_P(HostileSender, NameIsCleanedAndSizeSaturates) {
   const HostileCase& c = GetParam();
   TempDir dir;
@@ -69,11 +70,12 @@ TEST_P(HostileSender, NameIsCleanedAndSizeSaturates) {
                       .Header(ZFIN, 0)
                       .Raw("OO")
                       .bytes());
-  EXPECT_EQ(ZmodemReceiveOver(link, down, 38400, true, false, false, "%f.%1e%n", kResumeOff), 1);
+  EXPECT_EQ(ZmodemReceive(link, down, 38400, true, false, false, "%f.%1e%n", kResumeOff), TransferResult::Complete);
   std::map<std::string, std::string> expected = {{c.stored, "abc"}};
   EXPECT_EQ(Listing(down), expected);
   EXPECT_EQ(Listing(dir.path()).size(), 1u);  // only the download directory
-  EXPECT_EQ(gProgress.fileSize, c.size);
+  std::vector<std::pair<std::string, long>> reported = {{c.stored, c.size}};
+  EXPECT_EQ(link.files, reported);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileSender, ::testing::ValuesIn(kHostileCases),
@@ -119,15 +121,17 @@ std::string Problems(const DiskCase& c, const std::string& dir) {
     limit.rlim_cur = c.sizeLimit;
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  int result = ZmodemReceiveOver(link, dir, 38400, true, false, false, "", c.fullDevice ? kResumeOn : kResumeOff);
+  TransferResult result =
+      ZmodemReceive(link, dir, 38400, true, false, false, "", c.fullDevice ? kResumeOn : kResumeOff);
   std::string problems;
-  if (result != 0) problems += "the download did not fail; ";
+  if (result != TransferResult::Failed) problems += "the download did not fail; ";
   auto has = [](const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
   };
   if (link.statuses.empty() || link.statuses.back() != "Disk write error")
     problems += "the last status is not Disk write error; ";
   if (!has(link.errors, c.reason)) problems += std::string("no error line ") + c.reason + "; ";
+  if (!has(link.logs, std::string("Disk write error on f.bin: ") + c.reason)) problems += "no usage-log line; ";
   const std::string cancel = std::string(8, '\x18') + std::string(8, '\b');
   if (link.output.find(cancel) == std::string::npos) problems += "no cancel sequence; ";
   // After the ZRPOS of the file no ZRINIT asks for a next one.

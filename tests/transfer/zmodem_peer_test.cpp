@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -30,7 +31,8 @@
 #include "support/socket_peer.h"
 #include "support/temp_dir.h"
 #include "transfer/memory_link.h"
-#include "transfer/progress.h"
+#include "transfer/port_link.h"
+#include "transfer/progress_events.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_frames.h"
 
@@ -141,15 +143,14 @@ class Relay {
   std::thread thread_;
 };
 
-// The transfer runs as from the front end: the carrier watch is on, and a
-// line that drops cancels the transfer by unwinding.
-struct ActiveTransfer {
-  ActiveTransfer() {
-    gConfig.Options.IgnoreCarrier = 0;
-    gProgress.carrierNotice = false;
-    gProgress.active = true;
+// The front end's events, with the status lines kept for the test.
+class WatchedEvents : public ProgressEvents {
+ public:
+  void Status(const std::string& text) override {
+    statuses.push_back(text);
+    ProgressEvents::Status(text);
   }
-  ~ActiveTransfer() { gProgress.active = false; }
+  std::vector<std::string> statuses;
 };
 
 class ZmodemPeerTest : public ::testing::Test {
@@ -225,14 +226,32 @@ class ZmodemPeerTest : public ::testing::Test {
     return -1;
   }
 
+  // The engines over Port 9.  Watched, the transfer runs as from the front
+  // end: the events are the progress window's and the watchdog looks at the
+  // keyboard and the carrier, so a line that drops cancels the transfer.
+  // Otherwise nobody watches.  Each Watch starts a transfer's watchdog
+  // afresh, as the front end does.
+  TransferResult Receive(const std::string& dir, bool renameDuplicates = false, int resume = kResumeOff) {
+    PortLink link(events_.get());
+    return ZmodemReceive(link, dir, 38400, true, false, renameDuplicates, "%f.%1e%n", resume);
+  }
+  TransferResult Send(const std::string& path, bool lastFile) {
+    PortLink link(events_.get());
+    return ZmodemSendFile(link, path, lastFile, 38400, true, false);
+  }
+  void Watch() {
+    gConfig.Options.IgnoreCarrier = 0;
+    events_ = std::make_unique<WatchedEvents>();
+  }
+
   // Runs a download of the given source files (names relative to src/).
-  int Download(const std::vector<std::string>& files, bool renameDuplicates = false, int resume = kResumeOff,
-               std::vector<std::string> options = {}) {
+  TransferResult Download(const std::vector<std::string>& files, bool renameDuplicates = false,
+                          int resume = kResumeOff, std::vector<std::string> options = {}) {
     std::vector<std::string> args = {"/usr/bin/sz", "-q"};
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), files.begin(), files.end());
     StartPeer(dir_.File("src"), args);
-    return ZmodemReceive(dir_.File("down"), 38400, true, false, renameDuplicates, "%f.%1e%n", resume);
+    return Receive(dir_.File("down"), renameDuplicates, resume);
   }
 
   TempDir dir_;
@@ -240,6 +259,7 @@ class ZmodemPeerTest : public ::testing::Test {
   std::unique_ptr<Relay> relay_;
   pid_t child_ = -1;
   Config saved_;
+  std::unique_ptr<WatchedEvents> events_;
 };
 
 const std::string kBig = RandomBytes(1 << 20, 7);
@@ -248,7 +268,7 @@ TEST_F(ZmodemPeerTest, DownloadsABatch) {
   WriteFileBytes(dir_.File("src/empty"), "");
   WriteFileBytes(dir_.File("src/random.bin"), kBig);
   WriteFileBytes(dir_.File("src/with blank.txt"), "a name with a blank\r\n\x18\x11\x13 bytes");
-  EXPECT_EQ(Download({"empty", "random.bin", "with blank.txt"}), 1);
+  EXPECT_EQ(Download({"empty", "random.bin", "with blank.txt"}), TransferResult::Complete);
   EXPECT_EQ(WaitPeer(), 0);
   for (const char* name : {"empty", "random.bin", "with blank.txt"})
     EXPECT_EQ(ReadFileBytes(dir_.File(std::string("down/") + name)),
@@ -262,7 +282,7 @@ TEST_F(ZmodemPeerTest, ResumesAPartialDownload) {
   std::string partial = kBig.substr(0, 300000);
   partial[0] = static_cast<char>(~partial[0]);
   WriteFileBytes(dir_.File("down/random.bin"), partial);
-  EXPECT_EQ(Download({"random.bin"}, false, kResumeOn), 1);
+  EXPECT_EQ(Download({"random.bin"}, false, kResumeOn), TransferResult::Complete);
   EXPECT_EQ(WaitPeer(), 0);
   EXPECT_TRUE(ReadFileBytes(dir_.File("down/random.bin")) == partial + kBig.substr(300000));
 }
@@ -271,7 +291,7 @@ TEST_F(ZmodemPeerTest, RenamesADuplicateWhenNotResuming) {
   WriteFileBytes(dir_.File("src/report.txt"), "new contents");
   WriteFileBytes(dir_.File("down/report.txt"), "old");
   WriteFileBytes(dir_.File("down/report.t1"), "older");
-  EXPECT_EQ(Download({"report.txt"}, true, kResumeOff), 1);
+  EXPECT_EQ(Download({"report.txt"}, true, kResumeOff), TransferResult::Complete);
   EXPECT_EQ(WaitPeer(), 0);
   EXPECT_EQ(ReadFileBytes(dir_.File("down/report.txt")), "old");
   EXPECT_EQ(ReadFileBytes(dir_.File("down/report.t1")), "older");
@@ -281,7 +301,7 @@ TEST_F(ZmodemPeerTest, RenamesADuplicateWhenNotResuming) {
 TEST_F(ZmodemPeerTest, SkipsACompleteFileWithoutRenaming) {
   WriteFileBytes(dir_.File("src/same.txt"), "same");
   WriteFileBytes(dir_.File("down/same.txt"), "SAME");
-  EXPECT_EQ(Download({"same.txt"}, false, kResumeOn), 1);
+  EXPECT_EQ(Download({"same.txt"}, false, kResumeOn), TransferResult::Complete);
   EXPECT_EQ(WaitPeer(), 0);
   EXPECT_EQ(ReadFileBytes(dir_.File("down/same.txt")), "SAME");
 }
@@ -294,7 +314,7 @@ TEST_F(ZmodemPeerTest, HostileNameLandsInsideTheDownloadDirectory) {
   WriteFileBytes(dir_.File("src/etc/x"), "payload");
   std::vector<std::string> args = {"/usr/bin/sz", "-q", "-f", "../../etc/x"};
   StartPeer(dir_.File("src/a/b"), args);
-  EXPECT_EQ(ZmodemReceive(dir_.File("down/"), 38400, true, false, false, "%f.%1e%n", kResumeOff), 1);
+  EXPECT_EQ(Receive(dir_.File("down/")), TransferResult::Complete);
   EXPECT_EQ(WaitPeer(), 0);
   EXPECT_EQ(ReadFileBytes(dir_.File("down/x")), "payload");
   EXPECT_FALSE(Exists(dir_.File("etc/x")));
@@ -306,9 +326,9 @@ TEST_F(ZmodemPeerTest, UploadsFilesOneCallEach) {
   WriteFileBytes(dir_.File("src/random.bin"), kBig);
   WriteFileBytes(dir_.File("src/with blank.txt"), "blank name \x18\x18\x18\x18\x18 five cans");
   StartPeer(dir_.File("up"), {"/usr/bin/rz", "-q"});
-  EXPECT_TRUE(ZmodemSendFile(dir_.File("src/empty"), false, 38400, true, false));
-  EXPECT_TRUE(ZmodemSendFile(dir_.File("src/random.bin"), false, 38400, true, false));
-  EXPECT_TRUE(ZmodemSendFile(dir_.File("src/with blank.txt"), true, 38400, true, false));
+  EXPECT_EQ(Send(dir_.File("src/empty"), false), TransferResult::Complete);
+  EXPECT_EQ(Send(dir_.File("src/random.bin"), false), TransferResult::Complete);
+  EXPECT_EQ(Send(dir_.File("src/with blank.txt"), true), TransferResult::Complete);
   EXPECT_EQ(WaitPeer(), 0);
   for (const char* name : {"empty", "random.bin", "with blank.txt"})
     EXPECT_EQ(ReadFileBytes(dir_.File(std::string("up/") + name)),
@@ -318,7 +338,7 @@ TEST_F(ZmodemPeerTest, UploadsFilesOneCallEach) {
 
 TEST_F(ZmodemPeerTest, UploadOfAMissingFileFails) {
   StartPeer(dir_.File("up"), {"/usr/bin/rz", "-q"});
-  EXPECT_FALSE(ZmodemSendFile(dir_.File("src/nothing"), true, 38400, true, false));
+  EXPECT_EQ(Send(dir_.File("src/nothing"), true), TransferResult::Failed);
 }
 
 bool IsPrefixOf(const std::string& part, const std::string& whole) {
@@ -333,7 +353,7 @@ TEST_F(ZmodemPeerTest, OurSenderAndOurReceiverAgree) {
 
   // Our sender on the far end, our receiver here.
   StartPeer(dir_.File("src"), {KR_ZPEER_PATH, "send", "empty", "random.bin", "with blank.txt"});
-  EXPECT_EQ(ZmodemReceive(dir_.File("down"), 38400, true, false, false, "%f.%1e%n", kResumeOff), 1);
+  EXPECT_EQ(Receive(dir_.File("down")), TransferResult::Complete);
   EXPECT_EQ(WaitPeer(), 0);
   for (const std::string& name : names)
     EXPECT_EQ(ReadFileBytes(dir_.File("down/" + name)), ReadFileBytes(dir_.File("src/" + name))) << name;
@@ -342,7 +362,7 @@ TEST_F(ZmodemPeerTest, OurSenderAndOurReceiverAgree) {
   Reconnect();
   StartPeer(dir_.File("src"), {KR_ZPEER_PATH, "receive", dir_.File("up")});
   for (size_t i = 0; i < names.size(); ++i)
-    EXPECT_TRUE(ZmodemSendFile(dir_.File("src/" + names[i]), i + 1 == names.size(), 38400, true, false));
+    EXPECT_EQ(Send(dir_.File("src/" + names[i]), i + 1 == names.size()), TransferResult::Complete);
   EXPECT_EQ(WaitPeer(), 0);
   for (const std::string& name : names)
     EXPECT_EQ(ReadFileBytes(dir_.File("up/" + name)), ReadFileBytes(dir_.File("src/" + name))) << name;
@@ -355,11 +375,13 @@ TEST_F(ZmodemPeerTest, DownloadCutHalfwayIsRenamedOrResumed) {
   const std::string big = RandomBytes(10000000, 11);
   WriteFileBytes(dir_.File("src/big.bin"), big);
   StartPeer(dir_.File("src"), {"/usr/bin/sz", "-q", "big.bin"}, 0, 5000000);
-  {
-    ActiveTransfer transfer;
-    EXPECT_THROW(ZmodemReceive(dir_.File("down"), 38400, true, false, false, "%f.%1e%n", kResumeOff),
-                 TransferCancelled);
-  }
+  Watch();
+  EXPECT_EQ(Receive(dir_.File("down")), TransferResult::Cancelled);
+  const std::vector<std::string> told = {"Carrier lost", "Cancelling transfer"};
+  const std::vector<std::string>& statuses = events_->statuses;
+  EXPECT_TRUE(statuses.size() >= 2 && std::vector<std::string>(statuses.end() - 2, statuses.end()) == told)
+      << ::testing::PrintToString(statuses);
+  events_.reset();
   WaitPeer();
   std::string partial = ReadFileBytes(dir_.File("down/big.bin"));
   EXPECT_GT(partial.size(), 1000000u);
@@ -368,7 +390,7 @@ TEST_F(ZmodemPeerTest, DownloadCutHalfwayIsRenamedOrResumed) {
 
   Reconnect();
   StartPeer(dir_.File("src"), {"/usr/bin/sz", "-q", "big.bin"});
-  EXPECT_EQ(ZmodemReceive(dir_.File("down"), 38400, true, false, true, "%f.%1e%n", kResumeOff), 1);
+  EXPECT_EQ(Receive(dir_.File("down"), true, kResumeOff), TransferResult::Complete);
   EXPECT_EQ(WaitPeer(), 0);
   EXPECT_TRUE(ReadFileBytes(dir_.File("down/big.b1")) == big);
   EXPECT_TRUE(ReadFileBytes(dir_.File("down/big.bin")) == partial);
@@ -378,7 +400,7 @@ TEST_F(ZmodemPeerTest, DownloadCutHalfwayIsRenamedOrResumed) {
   WriteFileBytes(dir_.File("down/big.bin"), partial);
   Reconnect();
   StartPeer(dir_.File("src"), {"/usr/bin/sz", "-q", "big.bin"});
-  EXPECT_EQ(ZmodemReceive(dir_.File("down"), 38400, true, false, true, "%f.%1e%n", kResumeOn), 1);
+  EXPECT_EQ(Receive(dir_.File("down"), true, kResumeOn), TransferResult::Complete);
   EXPECT_EQ(WaitPeer(), 0);
   EXPECT_TRUE(ReadFileBytes(dir_.File("down/big.bin")) == partial + big.substr(partial.size()));
 }
@@ -391,33 +413,21 @@ TEST_F(ZmodemPeerTest, SpoiledLineNeverGivesACorruptedSuccess) {
   WriteFileBytes(dir_.File("src/big.bin"), big);
 
   StartPeer(dir_.File("src"), {"/usr/bin/sz", "-q", "big.bin"}, 50000);
-  int received = 0;
-  {
-    ActiveTransfer transfer;
-    try {
-      received = ZmodemReceive(dir_.File("down"), 38400, true, false, false, "%f.%1e%n", kResumeOff);
-    } catch (const TransferCancelled&) {
-    }
-  }
+  Watch();
+  TransferResult received = Receive(dir_.File("down"));
   long spoiledDown = relay_->spoiled();
   WaitPeer();
   std::string got = ReadFileBytes(dir_.File("down/big.bin"));
   EXPECT_GT(spoiledDown, 0);
-  if (received == 1)
+  if (received == TransferResult::Complete)
     EXPECT_TRUE(got == big);
   else
     EXPECT_TRUE(IsPrefixOf(got, big));
 
   Reconnect();
   StartPeer(dir_.File("up"), {"/usr/bin/rz", "-q"}, 50000);
-  bool sent = false;
-  {
-    ActiveTransfer transfer;
-    try {
-      sent = ZmodemSendFile(dir_.File("src/big.bin"), true, 38400, true, false);
-    } catch (const TransferCancelled&) {
-    }
-  }
+  Watch();
+  bool sent = Send(dir_.File("src/big.bin"), true) == TransferResult::Complete;
   long spoiledUp = relay_->spoiled();
   int peerStatus = WaitPeer();
   EXPECT_GT(spoiledUp, 0);
@@ -427,7 +437,7 @@ TEST_F(ZmodemPeerTest, SpoiledLineNeverGivesACorruptedSuccess) {
     if (ReadFileBytes(dir_.File("up/big.bin")) != big) system(("cmp " + dir_.File("up/big.bin") + " " + dir_.File("src/big.bin") + "; cmp -l " + dir_.File("up/big.bin") + " " + dir_.File("src/big.bin") + " | wc -l; ls -l " + dir_.File("up")).c_str());
   }
   std::printf("download: %s after %ld spoiled bytes; upload: %s after %ld\n",
-              received == 1 ? "complete" : "failed", spoiledDown, sent ? "complete" : "failed", spoiledUp);
+              received == TransferResult::Complete ? "complete" : "failed", spoiledDown, sent ? "complete" : "failed", spoiledUp);
 }
 
 // A sender that hangs up right after its ZFIN, without "OO": the batch is
@@ -454,13 +464,11 @@ TEST_F(ZmodemPeerTest, HangUpInTheClosingExchangeKeepsTheSuccess) {
     peer_->Drain(300);
     peer_->CloseClient();
   });
-  int result = -1;
-  {
-    ActiveTransfer transfer;
-    EXPECT_NO_THROW(result = ZmodemReceive(dir_.File("down"), 38400, true, false, false, "%f.%1e%n", kResumeOff));
-  }
+  Watch();
+  TransferResult result = Receive(dir_.File("down"));
   far.join();
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, TransferResult::Complete);
+  EXPECT_EQ(std::count(events_->statuses.begin(), events_->statuses.end(), "Carrier lost"), 0);
   EXPECT_EQ(ReadFileBytes(dir_.File("down/a.txt")), "abc");
 }
 
@@ -493,13 +501,10 @@ TEST_F(ZmodemPeerTest, PromptAfterTheBatchIsLeftForTheTerminal) {
     peer_->Send("PROMPT$ ");
     afterPrompt = peer_->Drain(3000);
   });
-  int result = -1;
-  {
-    ActiveTransfer transfer;
-    result = ZmodemReceive(dir_.File("down"), 38400, true, false, false, "%f.%1e%n", kResumeOff);
-  }
+  Watch();
+  TransferResult result = Receive(dir_.File("down"));
   far.join();
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, TransferResult::Complete);
   EXPECT_EQ(ReadFileBytes(dir_.File("down/a.txt")), "abc");
   EXPECT_EQ(afterPrompt, "");
   EXPECT_TRUE(WaitUntil([] { return PortQueued() >= 8; }, 2000));

@@ -10,9 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/config.h"
 #include "transfer/memory_link.h"
-#include "transfer/progress.h"
 #include "transfer/zmodem_frames.h"
 
 namespace zscript {
@@ -51,17 +49,8 @@ class Script {
   ZFramer framer_;
 };
 
-// No line is open here: the carrier watch is told to look away.
-class ZmodemEngine : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = gConfig;
-    gConfig.Options.IgnoreCarrier = 1;
-    gProgress.carrierNotice = false;
-  }
-  void TearDown() override { gConfig = saved_; }
-  Config saved_;
-};
+// The engine over memory: everything it reports goes to the link.
+class ZmodemEngine : public ::testing::Test {};
 
 // The hex headers the receiver sent, as (type, position) pairs.
 inline std::vector<std::pair<int, uint32_t>> Replies(const std::string& wire) {
@@ -85,9 +74,9 @@ class StagedLink : public MemoryLink {
     Release();
     return MemoryLink::ReadMore(tenths);
   }
-  bool InputWaiting() override {
+  bool MoreWaiting() override {
     Release();
-    return MemoryLink::InputWaiting();
+    return MemoryLink::MoreWaiting();
   }
   // A flush drops what has arrived, as on a line.
   void FlushInput() override { next = input.size(); }

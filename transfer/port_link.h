@@ -1,29 +1,28 @@
-// The Zmodem byte link over the port driver: the engines' link to the line
-// and to the progress display when they run inside the terminal.
+// The byte link over the port driver: the engines' line when they run
+// inside the terminal.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "transfer/zmodem_frames.h"
+#include "transfer/byte_link.h"
 
-// The link over the port driver and the progress display.  Received bytes
-// are taken from the receive queue a block at a time.
-class PortLink : public ZByteLink {
+// Received bytes are taken from the receive queue a block at a time.  While
+// it waits for bytes the link asks the watchdog every half second; told to
+// stop, it stops the transfer (ByteLink::Stop) and the read ends.
+class PortLink : public ByteLink {
  public:
+  explicit PortLink(TransferEvents* events) : ByteLink(events) {}
   void Write(const uint8_t* data, int length) override;
   void Pause(int ms) override;
-  bool InputWaiting() override;
   void FlushInput() override;
   void FlushOutput() override;
   void SendBreak() override;
-  bool EscPressed() override;
   void ClosingExchange() override { closing_ = true; }
-  void Status(const std::string& text) override;
-  void Error(const std::string& text, int errorCount) override;
 
  protected:
   int ReadMore(int tenths) override;
+  bool MoreWaiting() override;
   void PassOn(const std::string& bytes) override;
 
  private:

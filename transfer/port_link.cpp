@@ -1,17 +1,14 @@
-// The Zmodem byte link over the port driver: reads a block at a time from
-// the receive queue, timed in tenths of a second with the transfer poll
-// every half second (in the closing exchange a dropped line is a time-out
-// instead); writes, pauses, the progress display for status and error
-// texts, and bytes given back to the receive queue for the terminal.
+// The byte link over the port driver: reads a block at a time from the
+// receive queue, timed in tenths of a second with the watchdog asked every
+// half second (in the closing exchange a dropped line is a time-out
+// instead); writes, pauses, flushes, the break, and bytes given back to the
+// receive queue for the terminal.
+#include "transfer/port_link.h"
+
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/keyboard.h"
 #include "port/port_driver.h"
-#include "transfer/progress.h"
-#include "transfer/zmodem_frames.h"
-#include "transfer/zmodem_port_link.h"
-#include "platform/key_codes.h"
 
 int PortLink::Fill() {
   int n = PortReadBlock(buffer_, sizeof buffer_);
@@ -27,7 +24,7 @@ int PortLink::ReadMore(int tenths) {
       Hold(buffer_ + 1, n - 1);
       return buffer_[0];
     }
-    if (ticks >= tenths) return kZTimeout;
+    if (ticks >= tenths) return kLinkTimeout;
     // One tick of 100 ms, ended early when a byte arrives.
     uint32_t end = ClockMs() + 100;
     while (static_cast<int32_t>(end - ClockMs()) > 0) {
@@ -36,9 +33,13 @@ int PortLink::ReadMore(int tenths) {
     if (PortQueued() > 0) continue;
     ++ticks;
     if (closing_) {
-      if (!(PortModemStatus() & kSignalCarrier)) return kZTimeout;  // nothing more can come
+      if (!(PortModemStatus() & kSignalCarrier)) return kLinkTimeout;  // nothing more can come
     } else if (ticks % 5 == 0) {
-      TransferPoll();
+      TransferStop reason = events().Poll();
+      if (reason != TransferStop::None) {
+        Stop(reason);
+        return kLinkCancelled;
+      }
     }
   }
 }
@@ -52,7 +53,7 @@ void PortLink::Write(const uint8_t* data, int length) {
 
 void PortLink::Pause(int ms) { SleepMs(ms); }
 
-bool PortLink::InputWaiting() { return Holding() || PortAvailable() > 0; }
+bool PortLink::MoreWaiting() { return PortAvailable() > 0; }
 
 void PortLink::FlushInput() {
   DropHeld();
@@ -66,17 +67,3 @@ void PortLink::PassOn(const std::string& bytes) {
 }
 
 void PortLink::SendBreak() { PortSendBreak(); }
-
-bool PortLink::EscPressed() {
-  uint16_t key;
-  if (!KeyboardPeek(&key) || key != kKeyEscape) return false;
-  KeyboardRead(&key, 0);
-  return true;
-}
-
-void PortLink::Status(const std::string& text) { ProgressStatus(text); }
-
-void PortLink::Error(const std::string& text, int errorCount) {
-  ProgressError(text);
-  ProgressErrorCount(errorCount);
-}
