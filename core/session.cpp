@@ -12,6 +12,7 @@
 #include "capture/scrollback.h"
 #include "keys/macro_file.h"
 #include "config/config.h"
+#include "core/mouse.h"
 #include "core/status_line.h"
 #include "core/terminal.h"
 #include "emulation/emulation.h"
@@ -22,6 +23,7 @@
 #include "port/port_driver.h"
 #include "port/status_pipe.h"
 #include "screen/console.h"
+#include "screen/dir_tree.h"
 #include "screen/virtual_screen.h"
 
 Event RxGate{true};
@@ -59,6 +61,13 @@ void (*gScriptHalt)() = nullptr;
 // something failed during the exit itself.
 std::atomic<bool> gExiting{false};
 std::atomic<std::thread::id> gExitThread{};
+// Set by whichever thread runs the close-down a signal asked for: the
+// command thread, or the signal thread when the command thread is held.
+std::atomic<bool> gSignalExitTaken{false};
+// How long the command thread has to take a signal's close-down, and how long
+// a shutdown that has begun may take before the process is ended without it.
+constexpr int kSignalTakeOverMs = 3000;
+constexpr int kShutdownLimitMs = 10000;
 
 // Copies the changed part of the virtual screen to the display whenever the
 // writers leave something, and collects bursts into fewer writes.
@@ -71,6 +80,37 @@ void ScreenThreadMain() {
     VsFlush();
     SleepMs(2);
   }
+}
+
+// Asks the terminal threads to end and waits for them; the command thread
+// only when withCommandThread (the caller may be it, or it may be held in a
+// wait that never looks at the exit).
+void StopThreads(bool withCommandThread) {
+  ExitRequested = true;
+  RxGate.Post();
+  StatusGate.Post();
+  KeyGate.Post();
+  KeyboardWakeAll();
+  PortWakeReaders();
+  gVsChanged.Notify();
+  gStatusWake.Notify();
+  for (std::thread* t : {&gStatusThread.thread, &gDisplayThread.thread, &gCommandThread.thread, &gScreenThread}) {
+    if (!t->joinable() || (t == &gCommandThread.thread && !withCommandThread)) continue;
+    if (t->get_id() == std::this_thread::get_id())
+      t->detach();
+    else
+      t->join();
+  }
+}
+
+// The close-down and the exit a signal asked for, run once by whichever
+// thread takes them first.
+void SignalCloseDown() {
+  if (gSignalExitTaken.exchange(true)) return;
+  TerminalPause();
+  // The exit may already run on another thread (Alt-X); it ends the process.
+  if (!ExitInProgress()) SessionCloseDown();
+  ExitProgram();
 }
 
 void StartGated(GatedThread& t, void (*main)()) {
@@ -155,21 +195,7 @@ void SessionStartThreads() {
 }
 
 void SessionStopThreads() {
-  ExitRequested = true;
-  RxGate.Post();
-  StatusGate.Post();
-  KeyGate.Post();
-  KeyboardWakeAll();
-  PortWakeReaders();
-  gVsChanged.Notify();
-  gStatusWake.Notify();
-  for (std::thread* t : {&gStatusThread.thread, &gDisplayThread.thread, &gCommandThread.thread, &gScreenThread}) {
-    if (!t->joinable()) continue;
-    if (t->get_id() == std::this_thread::get_id())
-      t->detach();
-    else
-      t->join();
-  }
+  StopThreads(true);
   // Work nobody will carry out now.
   std::lock_guard<std::mutex> lock(gPostedMutex);
   gPosted.clear();
@@ -178,6 +204,25 @@ void SessionStopThreads() {
 void SessionTransferPriorities(bool transferring) {
   ThreadSetIdle(gStatusThreadId, transferring);
   ThreadSetIdle(gScreenThreadId, transferring);
+}
+
+void SessionExitOnSignal() {
+  if (!ExitInProgress()) SessionPost(SignalCloseDown);
+  for (int waited = 0; waited < kSignalTakeOverMs; waited += 10) {
+    if (gSignalExitTaken || ExitInProgress()) break;
+    SleepMs(10);
+  }
+  if (!gSignalExitTaken.exchange(true) && !ExitInProgress()) {
+    // The command thread is held elsewhere: the threads that can end do, and
+    // the close-down runs here.
+    StopThreads(false);
+    SessionCloseDown();
+    ExitProgram();
+  }
+  // The shutdown runs on another thread and ends the process; should it not
+  // do so in time, this thread does.
+  SleepMs(kShutdownLimitMs);
+  ExitAfterFailure("the shutdown did not finish");
 }
 
 void OnBreakSignal() {
@@ -214,10 +259,15 @@ void ExitProgram() {
       ExitAfterFailure("the shutdown could not be completed");
     // Another thread (a signal): the first caller ends the process; should it
     // not do so in time, this one does.
-    SleepMs(3000);
+    SleepMs(kShutdownLimitMs);
     ExitAfterFailure("the shutdown did not finish");
   }
   gExitThread = std::this_thread::get_id();
+  // Threads that end on their own are joined (TreeStop: the navigator's tree
+  // walker, kept while its tree is), the others ended by their owners' stop
+  // calls or by the end of the process.
+  MouseStop();
+  TreeStop();
   MacroSave();
   if (gConfig.Options.Log) LogStop(1);
   ConSetLines25();
@@ -225,7 +275,8 @@ void ExitProgram() {
   ConfigSave();
   CursorSolid();
   HostStop();
-  StatusPipeClose();
+  // The main thread serves the transfer status socket: it closes it.
+  StatusPipeStop();
   std::fputs("\n\rThank you for using Kestrune Communications\n\r\n\r", stdout);
   std::fflush(stdout);
   _exit(0);

@@ -40,6 +40,14 @@ void SessionStopThreads();
 // class so the transfer has the processor; afterwards they come back.
 void SessionTransferPriorities(bool transferring);
 
+// SIGTERM and SIGHUP, on the signal thread: the close-down and the exit are
+// asked of the command thread, which owns the screen and runs them between
+// keys (or in a script's wait) with the display and status threads parked.
+// When it has not taken them within a few seconds (a transfer, a program it
+// started or a menu holds it), the signal thread ends the display, status
+// and screen threads and runs them itself.  Does not return.
+[[noreturn]] void SessionExitOnSignal();
+
 // Ctrl-C / Ctrl-Break: halts a running script, else sends 0x03 to the line.
 void OnBreakSignal();
 // The orderly shutdown; does not return.  Exit code 0.  A failure inside it

@@ -1,7 +1,7 @@
 // Process signals.  SIGTERM and SIGHUP run the orderly shutdown; SIGINT runs
 // the break routine.  The handlers run on a dedicated thread (signals are
 // blocked in every other thread and taken with sigwait), so they may do
-// ordinary work.
+// ordinary work; what belongs to another thread they ask that thread for.
 #pragma once
 
 // Blocks the handled signals in the calling thread; call first thing in

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,6 +23,20 @@ namespace {
 constexpr size_t kPendingLimit = 64 * 1024;
 
 std::mutex gWriteMutex;  // the writer (transfer thread) and the server loop
+
+// The serving thread and the one that stops it.  The socket belongs to the
+// serving thread while serving is set; stopping asks it through the wake
+// pipe and waits for it to clear serving.
+struct Server {
+  std::mutex mutex;
+  std::condition_variable stopped;
+  bool serving = false;
+  bool stopAsked = false;
+  std::atomic<bool> stopNow{false};  // read by the serving thread between passes
+  WakePipe wake;
+};
+
+Server gServer;
 
 void Flush() {
   while (!gStatusPipe.pending.empty()) {
@@ -56,13 +72,17 @@ bool StatusPipeOpen(const std::string& path) {
   return true;
 }
 
-void StatusPipeServeOnce(int waitMs) {
+namespace {
+
+// One pass; a wait ends early when wakeFd (if >= 0) is signalled.
+void ServeOnce(int waitMs, int wakeFd) {
   if (!gStatusPipe.connected) {
     if (gStatusPipe.listenFd < 0) {
-      if (waitMs > 0) usleep(static_cast<useconds_t>(waitMs) * 1000);
+      if (waitMs > 0) LineWait(-1, wakeFd, waitMs);
       return;
     }
-    LineWait(gStatusPipe.listenFd, -1, waitMs);
+    // The listening socket blocks: accept only what the wait found.
+    if (!LineWait(gStatusPipe.listenFd, wakeFd, waitMs).readable) return;
     int fd = SocketAccept(gStatusPipe.listenFd);
     if (fd >= 0) {
       std::lock_guard<std::mutex> lock(gWriteMutex);
@@ -72,7 +92,7 @@ void StatusPipeServeOnce(int waitMs) {
     }
     return;
   }
-  if (waitMs > 0) LineWait(gStatusPipe.clientFd, -1, waitMs);
+  if (waitMs > 0) LineWait(gStatusPipe.clientFd, wakeFd, waitMs);
   std::lock_guard<std::mutex> lock(gWriteMutex);
   if (SocketPeerClosed(gStatusPipe.clientFd)) {
     DropClient();
@@ -81,9 +101,50 @@ void StatusPipeServeOnce(int waitMs) {
   }
 }
 
+}  // namespace
+
+void StatusPipeServeOnce(int waitMs) { ServeOnce(waitMs, -1); }
+
+void StatusPipeServeUntilStopped() {
+  {
+    std::lock_guard<std::mutex> lock(gServer.mutex);
+    if (gServer.stopAsked) {
+      // Stopped before it began: the socket is already closed.
+      gServer.stopAsked = false;
+      return;
+    }
+    if (gStatusPipe.listenFd < 0 && !gStatusPipe.inUse) StatusPipeOpen(StatusPipePath());
+    WakePipeOpen(&gServer.wake);
+    gServer.stopNow = false;
+    gServer.serving = true;
+  }
+  while (!gServer.stopNow.load()) ServeOnce(1000, gServer.wake.readFd);
+  StatusPipeClose();
+  {
+    std::lock_guard<std::mutex> lock(gServer.mutex);
+    WakePipeClose(&gServer.wake);
+    gServer.serving = false;
+    gServer.stopAsked = false;
+  }
+  gServer.stopped.notify_all();
+}
+
 void StatusPipeServe() {
-  if (gStatusPipe.listenFd < 0 && !gStatusPipe.inUse) StatusPipeOpen(StatusPipePath());
-  for (;;) StatusPipeServeOnce(1000);
+  StatusPipeServeUntilStopped();
+  // The thread that stopped the server ends the process.
+  for (;;) pause();
+}
+
+void StatusPipeStop() {
+  std::unique_lock<std::mutex> lock(gServer.mutex);
+  if (!gServer.serving) {
+    gServer.stopAsked = true;
+    StatusPipeClose();
+    return;
+  }
+  gServer.stopNow = true;
+  WakePipeNotify(gServer.wake);
+  gServer.stopped.wait(lock, [] { return !gServer.serving; });
 }
 
 void StatusPipeClose() {

@@ -21,12 +21,23 @@ extern StatusPipeState gStatusPipe;
 
 // $KRXFER_SOCKET, else $XDG_RUNTIME_DIR/krxfer.sock, else /tmp/krxfer-<uid>.sock.
 std::string StatusPipePath();
-// Creates the socket (mode 0600) and serves it, one pass a second; never
-// returns.  StatusPipeServeOnce is one pass (tests).
+// Creates the socket (mode 0600) unless it is open, and serves it on the
+// calling thread, which owns it from then on, until StatusPipeStop; the
+// server itself then closes the socket and removes its file, and returns.
+// Asked to stop before it began, it returns at once.
+void StatusPipeServeUntilStopped();
+// StatusPipeServeUntilStopped, and then waits for the process to end (the
+// main thread's part): never returns.
 [[noreturn]] void StatusPipeServe();
+// Asks the serving thread to stop and returns once it has closed the socket.
+// When nothing serves (yet), the socket is closed here, and a server that
+// starts later returns at once.  Called by the program's exit.
+void StatusPipeStop();
 // Creates the socket; false when it cannot, with inUse set when another live
 // program already serves that path (this one then runs without it).
 bool StatusPipeOpen(const std::string& path);
+// One pass of the server: a client accepted, or the records waiting sent and
+// a client that left dropped; waits up to waitMs for something to do (tests).
 void StatusPipeServeOnce(int waitMs);
 // Closes the socket and removes its file, unless the path now names another
 // program's socket.

@@ -6,11 +6,46 @@ TMUX_SOCKET="$E2E_DIR/tmux.sock"
 SESSION=kr
 PIDS=()
 
+# A ThreadSanitizer build of krterm (and of the tools beside it) writes its
+# reports into a directory of this run instead of the terminal, where tmux
+# would swallow them; any report fails the script.  The programs started
+# from here carry a mark in their environment, so that the end of the run
+# can wait for them to finish (their last reports are written as they exit).
+TSAN_REPORTS=
+if [ -n "${KRTERM:-}" ] && [ -f "$KRTERM" ] && grep -q __tsan_init "$KRTERM"; then
+  TSAN_REPORTS="$E2E_DIR/tsan-reports"
+  mkdir "$TSAN_REPORTS"
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-} log_path=$TSAN_REPORTS/report"
+  export KR_E2E_RUN="$E2E_DIR"
+fi
+
+# True while a program of the build directory started by this run still runs.
+e2e_own_programs_run() {
+  local bin environ exe
+  bin=$(dirname "$(realpath "$KRTERM")")
+  for environ in $(grep -lzx "KR_E2E_RUN=$E2E_DIR" /proc/[0-9]*/environ 2>/dev/null); do
+    exe=$(readlink "${environ%/environ}/exe" 2>/dev/null) || continue
+    [ "$(dirname "$exe")" = "$bin" ] && return 0
+  done
+  return 1
+}
+
 e2e_cleanup() {
+  local status=$?
   tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  if [ -n "$TSAN_REPORTS" ]; then
+    # krterm ends in order on the tmux server's SIGHUP; that exit is checked too.
+    for _ in $(seq 300); do e2e_own_programs_run || break; sleep 0.1; done
+    if [ -n "$(ls -A "$TSAN_REPORTS")" ]; then
+      echo "FAIL: ThreadSanitizer reports:" >&2
+      cat "$TSAN_REPORTS"/* >&2
+      status=1
+    fi
+  fi
   rm -rf "$E2E_DIR" 2>/dev/null || { sleep 0.5; rm -rf "$E2E_DIR" 2>/dev/null; } || true
+  exit "$status"
 }
 trap e2e_cleanup EXIT
 

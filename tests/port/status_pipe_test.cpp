@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <thread>
 
 #include "platform/socket_line.h"
 #include "port/status_pipe.h"
@@ -100,6 +101,45 @@ TEST(StatusPipeShared, OnlyTheOwnSocketFileIsRemoved) {
   ASSERT_TRUE(StatusPipeOpen(path));
   StatusPipeClose();
   EXPECT_NE(lstat(path.c_str(), &st), 0);  // its own file goes
+}
+
+// The exit stops the server through the thread that serves: StatusPipeStop
+// returns once that thread has closed the socket (a connected client sees
+// the end) and removed its file, whether it waited for a client or served
+// one.  Asked before anything serves, it closes the socket itself and a
+// server started later returns without serving.
+TEST(StatusPipeServer, StopsThroughTheServingThread) {
+  TempDir dir;
+  std::string path = dir.path() + "/krxfer.sock";
+  struct stat st;
+  for (bool withClient : {false, true}) {
+    SCOPED_TRACE(withClient ? "serving a client" : "waiting for a client");
+    ASSERT_TRUE(StatusPipeOpen(path));
+    std::thread server(StatusPipeServeUntilStopped);
+    int client = -1;
+    if (withClient) {
+      client = Connect(path);
+      ASSERT_GE(client, 0);
+      for (int i = 0; i < 1000 && !gStatusPipe.connected; ++i) usleep(5000);
+      EXPECT_TRUE(gStatusPipe.connected);
+    }
+    StatusPipeStop();
+    EXPECT_FALSE(gStatusPipe.connected);
+    EXPECT_NE(lstat(path.c_str(), &st), 0) << "the socket file was left";
+    server.join();
+    if (client >= 0) {
+      char byte;
+      EXPECT_EQ(read(client, &byte, 1), 0) << "the client was not let go";
+      close(client);
+    }
+  }
+
+  ASSERT_TRUE(StatusPipeOpen(path));
+  StatusPipeStop();
+  EXPECT_NE(lstat(path.c_str(), &st), 0);
+  std::thread late(StatusPipeServeUntilStopped);
+  late.join();
+  EXPECT_NE(lstat(path.c_str(), &st), 0) << "a server started after the stop opened the socket again";
 }
 
 }  // namespace
