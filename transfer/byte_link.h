@@ -1,7 +1,7 @@
 // The line a transfer engine reads and writes: bytes with a time-out in
 // tenths of a second, writes, pauses, flushes and a break; the bytes given
 // back to the terminal when the transfer is over; the events the engine
-// reports to; and whether the transfer has been cancelled.  PortLink
+// reports to; and whether the transfer is stopping or cancelled.  PortLink
 // (transfer/port_link.h) runs it over the port driver, tests over memory.
 #pragma once
 
@@ -10,8 +10,8 @@
 
 #include "transfer/transfer_events.h"
 
-// Reader results below zero: nothing arrived in time; the transfer is
-// cancelled (every read after the cancel gives this).
+// Reader results below zero: nothing arrived in time; the transfer stops
+// (every read from then on gives this).
 constexpr int kLinkTimeout = -2;
 constexpr int kLinkCancelled = -4;
 
