@@ -20,6 +20,8 @@
 #include "screen/menu.h"
 #include "screen/virtual_screen.h"
 #include "screen/windows.h"
+#include "transfer/batch_list.h"
+#include "transfer/batch_list_screen.h"
 #include "transfer/port_link.h"
 #include "transfer/progress.h"
 #include "transfer/progress_events.h"
@@ -102,6 +104,21 @@ bool AskText(const char* title, std::string* text) {
 
 void Log(const std::string& text) { LogWrite(text.c_str()); }
 
+// Ymodem and Zmodem uploads gather their files on the batch send list.
+bool UsesBatchList(const char* command) {
+  return std::strstr(command, "@YMODEM") != nullptr || std::strstr(command, "@ZMODEM") != nullptr;
+}
+
+// Names that did not fit into the upload text are not sent; the user is told
+// before the transfer starts.
+void TellLeftOut(int left) {
+  if (left <= 0) return;
+  PopupOpen("Status", 1, 50);
+  ConPrint(" %d file(s) left out: the list is too long", left);
+  PopupWait(6);
+  PopupClose();
+}
+
 struct ScreenState {
   SavedScreen screen;
   ScreenState() { ScreenSave(&screen); }
@@ -175,8 +192,13 @@ std::vector<std::string> SplitFileList(const std::string& list) {
   std::vector<std::string> words;
   std::string word;
   bool quoted = false, any = false;
-  for (char c : list) {
-    if (c == '"') {
+  for (size_t i = 0; i < list.size(); ++i) {
+    char c = list[i];
+    if (c == '"' && quoted && i + 1 < list.size() && list[i + 1] == '"') {
+      // Two double quotes inside quotes stand for one in the name.
+      word.push_back('"');
+      ++i;
+    } else if (c == '"') {
       quoted = !quoted;
       any = true;
     } else if (c == ' ' && !quoted) {
@@ -271,6 +293,9 @@ int SendFiles(int entry) {
   std::string list = WithSlash(upload.empty() ? std::string() : CompletePath(upload)) + gTransfer.defaultFileName;
   if (!gTransfer.scriptPath.empty()) {
     list = gTransfer.scriptPath;
+  } else if (UsesBatchList(e.SendCommand1)) {
+    if (BatchScreen() != 1) return 1;
+    TellLeftOut(BatchListText(&list, kBatchTextLimit));
   } else if (!AskText("Filename to send", &list)) {
     return 1;
   }
