@@ -25,6 +25,7 @@
 #include "transfer/port_link.h"
 #include "transfer/progress.h"
 #include "transfer/progress_events.h"
+#include "transfer/xymodem.h"
 #include "transfer/zmodem.h"
 
 TransferFrontEnd gTransfer;
@@ -103,6 +104,17 @@ bool AskText(const char* title, std::string* text) {
 }
 
 void Log(const std::string& text) { LogWrite(text.c_str()); }
+
+// The X/Ymodem engine's variant of a built-in kind; false for the others.
+bool XYVariantOf(ProtocolKind kind, XYVariant* variant) {
+  switch (kind) {
+    case ProtocolKind::XmodemChecksum: *variant = XYVariant::XmodemChecksum; return true;
+    case ProtocolKind::XmodemCrc: *variant = XYVariant::XmodemCrc; return true;
+    case ProtocolKind::Xmodem1k: *variant = XYVariant::Xmodem1k; return true;
+    case ProtocolKind::Ymodem: *variant = XYVariant::Ymodem; return true;
+    default: return false;
+  }
+}
 
 // Ymodem and Zmodem uploads gather their files on the batch send list.
 bool UsesBatchList(const char* command) {
@@ -245,7 +257,9 @@ int ReceiveFiles(int entry) {
   const Config& cfg = gConfig;
   const ProtocolEntry& e = cfg.ExternalProtocols[entry];
   ProtocolKind kind = ProtocolKindOf(e.ReceiveCommand1);
-  if (kind != ProtocolKind::Zmodem) {
+  XYVariant variant = XYVariant::Ymodem;
+  bool xy = XYVariantOf(kind, &variant);
+  if (kind != ProtocolKind::Zmodem && !xy) {
     NotAvailable(EntryName(entry));
     return 1;
   }
@@ -259,18 +273,21 @@ int ReceiveFiles(int entry) {
   }
   TransferPriorities(true);
   path = CompletePath(path);
-  Log("Receive to " + path + " using " + EntryName(entry) + " protocol");
+  bool oneFile = xy && variant != XYVariant::Ymodem;
+  Log((oneFile ? "Receive file " : "Receive to ") + path + " using " + EntryName(entry) + " protocol");
   ConWindow(1, 1, 80, 25);
   ProgressOpen();
   CursorHidden();
   ProgressReset(TransferDirection::Download);
-  Line8N1();
+  // The X/Ymodem engine runs on the line as it is set.
+  if (!xy) Line8N1();
   ProgressEvents events;
   PortLink link(&events);
   TransferResult received =
-      ZmodemReceive(link, path, cfg.Line.Speed, cfg.Options.Crc32 != 0, cfg.Options.RenameIfFat != 0,
-                    cfg.Options.RenameDuplicates != 0, CONFIG_TEXT(cfg.Options.RenameFormat),
-                    cfg.Options.ResumeDownloads);
+      xy ? XYReceive(link, variant, path)
+         : ZmodemReceive(link, path, cfg.Line.Speed, cfg.Options.Crc32 != 0, cfg.Options.RenameIfFat != 0,
+                         cfg.Options.RenameDuplicates != 0, CONFIG_TEXT(cfg.Options.RenameFormat),
+                         cfg.Options.ResumeDownloads);
   int result = received == TransferResult::Complete ? 0 : 1;
   LineRestore();
   TransferPriorities(false);
@@ -284,7 +301,10 @@ int SendFiles(int entry) {
   if (entry < 0 || entry >= kProtocolCount) return 1;
   const Config& cfg = gConfig;
   const ProtocolEntry& e = cfg.ExternalProtocols[entry];
-  if (ProtocolKindOf(e.SendCommand1) != ProtocolKind::Zmodem) {
+  ProtocolKind kind = ProtocolKindOf(e.SendCommand1);
+  XYVariant variant = XYVariant::Ymodem;
+  bool xy = XYVariantOf(kind, &variant);
+  if (kind != ProtocolKind::Zmodem && !xy) {
     NotAvailable(EntryName(entry));
     return 1;
   }
@@ -300,10 +320,23 @@ int SendFiles(int entry) {
     return 1;
   }
   TransferPriorities(true);
-  Log("Send file(s) " + list.substr(0, 80) + " using " + EntryName(entry) + " protocol");
+  bool oneFile = xy && variant != XYVariant::Ymodem;
+  Log((oneFile ? "Send file " : "Send file(s) ") + list.substr(0, 80) + " using " + EntryName(entry) + " protocol");
   ConWindow(1, 1, 80, 25);
   ProgressOpen();
   CursorHidden();
+  if (xy) {
+    ProgressReset(TransferDirection::Upload);
+    ProgressEvents events;
+    PortLink link(&events);
+    int result = XYSend(link, variant, list) == TransferResult::Complete ? 0 : 1;
+    LineRestore();
+    TransferPriorities(false);
+    SignalTransferEnd();
+    Log(result == 0 ? "File(s) sent successfully" : "Error while sending files, transfer terminated");
+    ProgressReset(TransferDirection::Upload);
+    return result;
+  }
   std::vector<std::string> files = SplitFileList(list);
   int result = files.empty() ? 1 : 0;
   // One watchdog for the whole list (a lost carrier is told once); a

@@ -2,6 +2,7 @@
 // table, the ZDLE decoder and the header hunt with its garbage budget.
 #include "transfer/zmodem_frames.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -11,20 +12,34 @@
 namespace {
 
 // How the sender treats each byte: 0 bare, 1 escaped, 2 escaped only right
-// after an '@' (so "@\r" cannot reach a modem as a command).
-constexpr std::array<uint8_t, 256> MakeEscapeTable() {
+// after an '@' (so "@\r" cannot reach a modem as a command).  The Zmodem
+// engine tests ZDLE, DLE, XON and XOFF with bit 7 cleared; the X/Ymodem
+// engine's sender leaves 0x98 bare, and in control-escape mode escapes
+// every byte with bits 5 and 6 clear, CR included.
+enum class EscapeSet { Zmodem, XY, XYControl };
+constexpr std::array<uint8_t, 256> MakeEscapeTable(EscapeSet set) {
   std::array<uint8_t, 256> table{};
   for (int b = 0; b < 256; ++b) {
     int low = b & 0x7F;
-    if (low == ZDLE || low == 0x10 || low == kXon || low == kXoff)
+    if (set == EscapeSet::XYControl && (b & 0x60) == 0)
       table[b] = 1;
+    else if (low == 0x10 || low == kXon || low == kXoff || b == ZDLE)
+      table[b] = 1;
+    else if (low == ZDLE)  // 0x98
+      table[b] = set == EscapeSet::Zmodem ? 1 : 0;
     else if (low == 0x0D)
       table[b] = 2;
   }
   return table;
 }
-constexpr std::array<uint8_t, 256> kEscape = MakeEscapeTable();
+constexpr std::array<uint8_t, 256> kEscape = MakeEscapeTable(EscapeSet::Zmodem);
+constexpr std::array<uint8_t, 256> kEscapeXY = MakeEscapeTable(EscapeSet::XY);
+constexpr std::array<uint8_t, 256> kEscapeXYControl = MakeEscapeTable(EscapeSet::XYControl);
 static_assert(kEscape[0x98] == 1 && kEscape[0x8D] == 2 && kEscape[0x00] == 0);
+static_assert(kEscapeXY[0x98] == 0 && kEscapeXY[0x18] == 1 && kEscapeXY[0x93] == 1 && kEscapeXY[0x0D] == 2 &&
+              kEscapeXY[0x01] == 0);
+static_assert(kEscapeXYControl[0x98] == 1 && kEscapeXYControl[0x0D] == 1 && kEscapeXYControl[0x81] == 1 &&
+              kEscapeXYControl[0x7F] == 0 && kEscapeXYControl[0x41] == 0);
 
 const char kHexDigits[] = "0123456789abcdef";
 
@@ -47,6 +62,22 @@ uint32_t ZHeaderPosition(const uint8_t header[4]) {
 
 void ZStorePosition(uint8_t header[4], uint32_t position) {
   for (int i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>(position >> (8 * i));
+}
+
+ZFramer::ZFramer(ByteLink& link, ZUser user)
+    : link_(link), user_(user), escape_(user == ZUser::XYEngine ? kEscapeXY.data() : kEscape.data()) {}
+
+void ZFramer::SetControlEscape(bool on) {
+  controlEscape_ = on && user_ == ZUser::XYEngine;
+  if (user_ == ZUser::XYEngine) escape_ = controlEscape_ ? kEscapeXYControl.data() : kEscapeXY.data();
+}
+
+void ZFramer::PauseForReply(int ms) {
+  for (int waited = 0; waited < ms && !link_.InputWaiting(); waited += 10) link_.Pause(std::min(10, ms - waited));
+}
+
+void ZFramer::DropStale() {
+  if (link_.InputWaiting()) link_.FlushInput();
 }
 
 void ZFramer::Escape(uint8_t byte, std::string* out) {
@@ -73,6 +104,7 @@ std::string ZHexHeaderText(int type, const uint8_t header[4]) {
 }
 
 void ZFramer::SendHexHeader(int type, const uint8_t header[4]) {
+  if (user_ == ZUser::XYEngine) DropStale();
   std::string out = ZHexHeaderText(type, header);
   link_.Write(reinterpret_cast<const uint8_t*>(out.data()), static_cast<int>(out.size()));
   lastSent_ = static_cast<uint8_t>(out.back());
@@ -91,6 +123,7 @@ void ZFramer::SendBinaryAt(int type, uint32_t position) {
 }
 
 void ZFramer::SendBinaryHeader(int type, const uint8_t header[4]) {
+  if (user_ == ZUser::XYEngine && type != ZDATA) DropStale();
   uint8_t body[5] = {static_cast<uint8_t>(type), header[0], header[1], header[2], header[3]};
   std::string out = {static_cast<char>(ZPAD), static_cast<char>(ZDLE), static_cast<char>(crc32 ? ZBIN32 : ZBIN)};
   lastSent_ = out.back();
@@ -104,11 +137,17 @@ void ZFramer::SendBinaryHeader(int type, const uint8_t header[4]) {
     Escape(static_cast<uint8_t>(crc), &out);
   }
   link_.Write(reinterpret_cast<const uint8_t*>(out.data()), static_cast<int>(out.size()));
-  if (type != ZDATA) link_.Pause(500);
+  if (user_ == ZUser::XYEngine || type == ZDATA) return;
+  // ZFILE's subpacket follows at once, so its pause is whole; after the
+  // others the receiver's answer is all that comes next.
+  if (type == ZFILE)
+    link_.Pause(500);
+  else
+    PauseForReply(500);
 }
 
 uint8_t* ZFramer::EscapeInto(uint8_t byte, uint8_t* out) {
-  uint8_t rule = kEscape[byte];
+  uint8_t rule = escape_[byte];
   if (rule == 1 || (rule == 2 && (lastSent_ & 0x7F) == '@')) {
     *out++ = ZDLE;
     byte ^= 0x40;
@@ -139,7 +178,7 @@ void ZFramer::SendData(const uint8_t* data, int length, uint8_t frameEnd) {
   }
   if (frameEnd == ZCRCW) *p++ = kXon;
   link_.Write(start, static_cast<int>(p - start));
-  if (frameEnd == ZCRCW) link_.Pause(500);
+  if (frameEnd == ZCRCW && user_ == ZUser::ZmodemEngine) PauseForReply(500);
 }
 
 void ZFramer::SendCancel() { SendCancelSequence(link_, CancelSequence::Zmodem); }
@@ -155,12 +194,21 @@ int ZFramer::ReadNoParity(int tenths) {
     int c = link_.ReadByte(tenths);
     if (c < 0) return c;
     c &= 0x7F;
-    if (c != kXon && c != kXoff) return c;
+    if (c == kXon || c == kXoff) continue;
+    if (controlEscape_ && c < 0x20 && c != '\r' && c != '\n' && c != ZDLE) continue;
+    return c;
   }
 }
 
 int ZFramer::ReadEscaped() {
   int c = link_.ReadByte(timeout);
+  if (user_ == ZUser::XYEngine) {
+    // Flow control bytes, and in control-escape mode every bare control
+    // byte, are line noise here.
+    while (c >= 0 && c != ZDLE &&
+           ((c & 0x7F) == kXon || (c & 0x7F) == kXoff || (controlEscape_ && (c & 0x60) == 0)))
+      c = link_.ReadByte(timeout);
+  }
   if (c != ZDLE) return c;
   int dles = 1;
   for (;;) {
@@ -181,6 +229,7 @@ int ZFramer::ReadEscaped() {
       return 0xFF;
     default:
       if ((c & 0x60) == 0x40) return c ^ 0x40;
+      if (user_ == ZUser::XYEngine) CountError("Bad esc sequence");
       return kZError;
   }
 }
@@ -217,7 +266,7 @@ int ZFramer::ReadBinaryHeader(uint8_t header[4], bool withCrc32) {
   bool good = withCrc32 ? ZCrc32(check, 4, ZCrc32(body, 5)) == kZCrc32Residue
                         : ZCrc16(check, 2, ZCrc16(body, 5)) == 0;
   if (!good) {
-    CountError("CRC mismatch");
+    CountError(HeaderCrcText());
     return kZError;
   }
   std::memcpy(header, body + 1, 4);
@@ -232,7 +281,7 @@ int ZFramer::ReadHexHeader(uint8_t header[4]) {
     b = static_cast<uint8_t>(c);
   }
   if (ZCrc16(body, 7) != 0) {
-    CountError("CRC mismatch");
+    CountError(HeaderCrcText());
     return kZError;
   }
   if (ReadNoParity(1) == '\r') ReadNoParity(1);
@@ -261,7 +310,7 @@ int ZFramer::Settle(int result) {
 int ZFramer::HuntHeader(uint8_t header[4]) {
   frameIndicator = 0;
   receivedType = 0;
-  crc32 = false;
+  if (user_ == ZUser::ZmodemEngine) crc32 = false;
   int cans = 5;
   long garbage = 0;
   // One CAN seen: a second byte decides whether it was garbage.  Returns 0
@@ -277,7 +326,7 @@ int ZFramer::HuntHeader(uint8_t header[4]) {
   };
   enum class Step { Hunt, Pad, Indicator } step = Step::Hunt;
   for (;;) {
-    if (step == Step::Hunt && link_.events().EscPressed()) {
+    if (step == Step::Hunt && user_ == ZUser::ZmodemEngine && link_.events().EscPressed()) {
       SendCancel();
       link_.events().Status("Cancelling transfer");
       return ZCAN;
@@ -326,7 +375,8 @@ int ZFramer::HuntHeader(uint8_t header[4]) {
       }
     }
     if (isGarbage) {
-      if (++garbage > garbageBudget) {
+      ++garbage;
+      if (user_ == ZUser::ZmodemEngine ? garbage > garbageBudget : garbage >= garbageBudget) {
         CountError("Too much garbage");
         return kZError;
       }

@@ -66,10 +66,17 @@ std::string ZHexHeaderText(int type, const uint8_t header[4]);
 uint32_t ZHeaderPosition(const uint8_t header[4]);
 void ZStorePosition(uint8_t header[4], uint32_t position);
 
+// The two users of the frame layer differ in a few values: the Zmodem
+// engine, and the Zmodem sender inside the X/Ymodem engine (XYEngine), which
+// leaves 0x98 bare unless control-escape mode is on, escapes every control
+// byte in that mode, drops the waiting received bytes where the Zmodem
+// engine pauses, and names its header and escape errors differently.
+enum class ZUser { ZmodemEngine, XYEngine };
+
 // One transfer's framing state and operations.
 class ZFramer {
  public:
-  explicit ZFramer(ByteLink& link) : link_(link) {}
+  explicit ZFramer(ByteLink& link, ZUser user = ZUser::ZmodemEngine);
 
   ByteLink& link() { return link_; }
 
@@ -77,9 +84,14 @@ class ZFramer {
   // The same two with the four header bytes holding a position.
   void SendHexAt(int type, uint32_t position = 0);
   void SendBinaryAt(int type, uint32_t position = 0);
-  // CRC-16 or CRC-32 as crc32 says; pauses 500 ms after every type but ZDATA.
+  // CRC-16 or CRC-32 as crc32 says.  The Zmodem engine pauses 500 ms after
+  // every type but ZDATA (ZFILE, whose subpacket follows at once, the whole
+  // pause; the others until the receiver's answer starts to arrive); the
+  // X/Ymodem engine drops the received bytes waiting before such a header
+  // (and before every hex header).
   void SendBinaryHeader(int type, const uint8_t header[4]);
-  // A data subpacket; after ZCRCW an XON and a pause of 500 ms.
+  // A data subpacket; after ZCRCW an XON and, in the Zmodem engine, a pause
+  // of up to 500 ms that ends when the receiver's answer starts to arrive.
   void SendData(const uint8_t* data, int length, uint8_t frameEnd);
   // The header hunt: a frame type, or kZError, kZTimeout, ZCAN,
   // kZCancelled.
@@ -98,9 +110,20 @@ class ZFramer {
   void CountError(const std::string& text);
   // Appends one byte through the escaping rule.
   void Escape(uint8_t byte, std::string* out);
+  // Waits up to ms for the far side's answer: ends as soon as a byte waits.
+  void PauseForReply(int ms);
+  ZUser user() const { return user_; }
+  // Control-escape mode of the X/Ymodem engine's sender (ESCCTL in the
+  // receiver's ZRINIT): every control byte goes out escaped and bare ones
+  // received are skipped.
+  void SetControlEscape(bool on);
+  bool controlEscape() const { return controlEscape_; }
 
   int timeout = 100;            // tenths, for header and data reads
-  long garbageBudget = 76800;   // bytes outside a header before the hunt fails
+  // Bytes outside a header before the hunt fails: the Zmodem engine fails
+  // on the byte that exceeds the budget, the X/Ymodem engine on the one that
+  // reaches it.
+  long garbageBudget = 76800;
   bool crc32 = false;
   int frameIndicator = 0;       // ZBIN, ZHEX or ZBIN32 of the last header
   int receivedType = 0;
@@ -121,7 +144,15 @@ class ZFramer {
   // Escape into a buffer with room for two bytes; returns the new end.
   uint8_t* EscapeInto(uint8_t byte, uint8_t* out);
 
+  // The received bytes are dropped before a frame goes out (X/Ymodem
+  // engine): stale bytes, never an answer to the frame itself.
+  void DropStale();
+  const char* HeaderCrcText() const { return user_ == ZUser::XYEngine ? "Bad header CRC" : "CRC mismatch"; }
+
   ByteLink& link_;
+  ZUser user_;
+  bool controlEscape_ = false;
+  const uint8_t* escape_;  // the escaping rule in force, per byte
   uint8_t lastSent_ = 0;
   std::vector<uint8_t> sendBuffer_;
 };

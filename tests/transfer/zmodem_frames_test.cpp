@@ -231,6 +231,15 @@ TEST(ZmodemFrames, CancelSequenceIsEightCansAndEightBackspaces) {
   EXPECT_EQ(link.pauses, std::vector<int>{100});
 }
 
+int PausedMs(const MemoryLink& link) {
+  int total = 0;
+  for (int ms : link.pauses) total += ms;
+  return total;
+}
+
+// After ZFILE the whole 500 ms; after the other non-data headers and a
+// ZCRCW subpacket up to 500 ms, ended as soon as the receiver's answer
+// waits; none after ZDATA and streamed subpackets.
 TEST(ZmodemFrames, PausesFollowNonDataHeadersAndZcrcw) {
   MemoryLink link;
   ZFramer framer(link);
@@ -239,14 +248,25 @@ TEST(ZmodemFrames, PausesFollowNonDataHeadersAndZcrcw) {
   framer.SendData(header, 4, ZCRCG);
   EXPECT_TRUE(link.pauses.empty());
   framer.SendBinaryHeader(ZEOF, header);
+  EXPECT_EQ(PausedMs(link), 500);
   framer.SendData(header, 4, ZCRCW);
-  EXPECT_EQ(link.pauses, (std::vector<int>{500, 500}));
+  EXPECT_EQ(PausedMs(link), 1000);
   EXPECT_EQ(link.output.back(), '\x11');
   // A streamed CRC-32 subpacket goes on without XON or pause.
   framer.crc32 = true;
+  size_t pauses = link.pauses.size();
   framer.SendData(header, 4, ZCRCG);
-  EXPECT_EQ(link.pauses.size(), 2u);
+  EXPECT_EQ(link.pauses.size(), pauses);
   EXPECT_NE(link.output.back(), '\x11');
+
+  // With the answer already waiting only ZFILE pauses.
+  MemoryLink answered("*");
+  ZFramer quick(answered);
+  quick.SendBinaryHeader(ZEOF, header);
+  quick.SendData(header, 4, ZCRCW);
+  EXPECT_TRUE(answered.pauses.empty());
+  quick.SendBinaryHeader(ZFILE, header);
+  EXPECT_EQ(answered.pauses, std::vector<int>{500});
 }
 
 }  // namespace
