@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Zmodem with a real peer: sz on the far side starts a download by itself
 # (auto-receive) and the file arrives byte-identical in DownloadDir; SEND
-# FILES with Zmodem delivers a file whose name holds a blank to rz.
+# FILES with Zmodem delivers a file whose name holds a blank to rz, gathered
+# on the batch send list.
 KRTERM=$1 KRCFG=$2 KRHOST=$3
 source "$(dirname "$0")/lib.sh"
 command -v sz >/dev/null && command -v rz >/dev/null || { echo "zmodem_transfers: skipped (no sz/rz)"; exit 0; }
@@ -62,13 +63,19 @@ sleep 0.5
 send_keys PPage
 wait_screen "Send Files"
 send_keys Enter
-wait_screen "Filename to send"
-for _ in $(seq 80); do send_keys BSpace; done
-# Names relative to krterm's directory keep the list inside the 65-column field.
-send_keys '"src/big file.bin" src/empty.bin src/small.txt' Enter
+# The batch send list: its field starts in krterm's directory and stays in
+# the directory of the last name added with Enter; Enter on the bare
+# directory starts the upload.
+wait_screen "Send Batch"
+for f in "src/big file.bin" empty.bin small.txt; do
+  send_keys -l "$f"
+  send_keys Enter
+done
+wait_screen "small   .txt"
+send_keys Enter
 for _ in $(seq 300); do [ -f "up/small.txt" ] && break; sleep 0.1; done
 sleep 0.5
 same_as_sources up
-wait_log "Send file(s) \"src/big file.bin\" src/empty.bin src/small.txt using Zmodem-32 batch protocol"
+wait_log "Send file(s) \"$E2E_DIR/src/big file.bin\" \"$E2E_DIR/src/empty.bin\""
 wait_log "File(s) sent successfully"
 echo "zmodem_transfers: passed"
