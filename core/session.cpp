@@ -50,6 +50,9 @@ GatedThread gStatusThread{{}, {false}, {}, &StatusGate, WakeStatusThread};
 GatedThread gDisplayThread{{}, {false}, {}, &RxGate, WakeDisplayThread};
 GatedThread gCommandThread{{}, {false}, {}, &KeyGate, WakeCommandThread};
 std::thread gScreenThread;
+// The threads' handles: set by the thread that starts them, and read by the
+// one that ends them, which may be the signal thread.
+std::mutex gThreadsMutex;
 std::atomic<int> gStatusThreadId{0}, gScreenThreadId{0};
 
 // Work posted for the command thread.
@@ -86,6 +89,7 @@ void ScreenThreadMain() {
 // only when withCommandThread (the caller may be it, or it may be held in a
 // wait that never looks at the exit).
 void StopThreads(bool withCommandThread) {
+  std::lock_guard<std::mutex> lock(gThreadsMutex);
   ExitRequested = true;
   RxGate.Post();
   StatusGate.Post();
@@ -181,6 +185,7 @@ bool SessionRunPosted() {
 }
 
 void SessionStartThreads() {
+  std::lock_guard<std::mutex> lock(gThreadsMutex);
   ExitRequested = false;
   RxGate.Post();
   StatusGate.Post();
@@ -208,10 +213,8 @@ void SessionTransferPriorities(bool transferring) {
 
 void SessionExitOnSignal() {
   if (!ExitInProgress()) SessionPost(SignalCloseDown);
-  for (int waited = 0; waited < kSignalTakeOverMs; waited += 10) {
-    if (gSignalExitTaken || ExitInProgress()) break;
-    SleepMs(10);
-  }
+  uint32_t asked = ClockMs();
+  while (!gSignalExitTaken && !ExitInProgress() && ClockMs() - asked < kSignalTakeOverMs) SleepMs(10);
   if (!gSignalExitTaken.exchange(true) && !ExitInProgress()) {
     // The command thread is held elsewhere: the threads that can end do, and
     // the close-down runs here.
