@@ -108,9 +108,12 @@ bool NextListWord(const std::string& text, std::string* word, size_t* position) 
   size_t& pos = *position;
   while (pos < text.size()) {
     char c = text[pos];
-    if (c == '"' && quoting && pos + 1 < text.size() && text[pos + 1] == '"') {
+    if (c == '"' && quoting && pos + 1 < text.size() && text[pos + 1] != ' ') {
+      // Inside quotes only a quote before a blank or at the end closes the
+      // word: two quotes stand for one, and a quote before anything else is
+      // part of the name (the navigator writes names as they are).
       word->push_back('"');
-      pos += 2;
+      pos += text[pos + 1] == '"' ? 2 : 1;
       continue;
     }
     if (c == '"' || (c == ' ' && !quoting)) {

@@ -57,9 +57,11 @@ std::string BatchQuoteName(const std::string& name);
 
 // Takes the next word of a list of quoted names from *position on: a double
 // quote, or a blank outside quotes, ends a word that holds characters; a
-// double quote that ends nothing switches quoting; two double quotes inside
-// quotes stand for one.  False at the end of the text (a word not ended by a
-// blank or a double quote is not returned).
+// double quote that ends nothing switches quoting.  Inside quotes a double
+// quote ends the word only before a blank or at the end of the text: two
+// double quotes stand for one, and one before any other character belongs
+// to the name.  False at the end of the text (a word not ended by a blank or
+// a double quote is not returned).
 bool NextListWord(const std::string& text, std::string* word, size_t* position);
 
 // The estimated transfer time of an entry at nine tenths of its rate; 0 for

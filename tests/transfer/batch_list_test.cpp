@@ -180,6 +180,8 @@ TEST_F(BatchListTest, NextListWordReadsTheNavigatorResult) {
       {"bare words", "one two ", {"one", "two"}},
       {"a last word without an end is not returned", "\"/d/a\" /d/b", {"/d/a"}},
       {"an unclosed quote is not returned", "\"/d/a\" \"/d/b", {"/d/a"}},
+      {"a quote inside a name as the navigator writes it", "\"/d/q\"uote.bin\" \"/d/\"x\"y\" ",
+       {"/d/q\"uote.bin", "/d/\"x\"y"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
