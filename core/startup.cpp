@@ -47,12 +47,6 @@
 
 namespace {
 
-void OnTerminate() {
-  // A signal while the exit already runs leaves the close-down to it.
-  if (!ExitInProgress()) SessionCloseDown();
-  ExitProgram();
-}
-
 int32_t ReceiveBacklog() { return PortQueued(); }
 
 }  // namespace
@@ -155,7 +149,7 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
   SignalsBlock();
   StartupParseArguments(argc, argv);
   KeyboardSetBreakHandler(OnBreakSignal);
-  SignalsStart(OnTerminate, OnBreakSignal);
+  SignalsStart(SessionExitOnSignal, OnBreakSignal);
 
   bool terminal = !options.headless && isatty(0) && isatty(1);
   if (!HostStart(terminal ? HostKind::Terminal : HostKind::Headless)) HostStart(HostKind::Headless);
