@@ -85,12 +85,23 @@ void DrawBox() {
   line(std::string(40, '\xDC'));
 }
 
+// The wildcards of a typed name are '*' and '?'; brackets and backslashes
+// are plain characters of file names.
+std::string WildcardPattern(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (c == '[' || c == ']' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
 // Enter on a name or pattern: every plain file of its directory that the
 // name part matches, in the order the file system gives them.  Names that
 // start with '.' are hidden unless the pattern starts with '.' too.
 void AddMatches(const std::string& field, int* count) {
   std::string dir = DirectoryPart(field);
-  std::string pattern = NamePart(field);
+  std::string pattern = WildcardPattern(NamePart(field));
   std::vector<DirListEntry> found;
   if (!DirList(dir.empty() ? DirCurrent() : dir, &found)) return;
   for (const DirListEntry& f : found) {

@@ -293,6 +293,7 @@ class BatchScreenTest : public BatchListTest {
     WriteFileBytes(dir.File(".hidden.dat"), "h");
     std::filesystem::create_directories(dir.File("sub.dat"));
     WriteFileBytes(dir.File("nav file.bin"), std::string(3000, 'n'));
+    WriteFileBytes(dir.File("f[12].dat"), "b");
   }
   void TearDown() override {
     TreeFree();
@@ -310,7 +311,7 @@ class BatchScreenTest : public BatchListTest {
 
 TEST_F(BatchScreenTest, WildcardAddsEveryMatchingPlainFileAndEnterOnTheDirectoryStarts) {
   StartRecording();
-  Type("f*.dat");
+  Type("f?.dat");
   Push({Enter, Enter});
   EXPECT_EQ(BatchScreen(), 1);
   std::vector<std::string> expected;
@@ -328,7 +329,7 @@ TEST_F(BatchScreenTest, WildcardAddsEveryMatchingPlainFileAndEnterOnTheDirectory
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(Row(r), "") << r;
 }
 
-TEST_F(BatchScreenTest, LeavingSendsNothing) {
+TEST_F(BatchScreenTest, WhatEnterAddsAndLeavingWithoutStarting) {
   struct Case {
     const char* label;
     std::string typed;
@@ -341,7 +342,10 @@ TEST_F(BatchScreenTest, LeavingSendsNothing) {
       {"F2 then Enter on the empty list", "f1.dat", {Enter, F2, Enter}, 0},
       {"F2 then Escape", "f1.dat", {Enter, F2, Esc}, 0},
       {"a pattern that matches nothing", "nothing*", {Enter, Enter}, 0},
-      {"hidden files and directories do not match", "*.dat", {Enter, Esc}, 7},
+      {"hidden files and directories do not match", "*.dat", {Enter, Esc}, 8},
+      {"a question mark stands for one character", "f?.dat", {Enter, Esc}, 7},
+      {"brackets are part of the name", "f[12].dat", {Enter, Esc}, 1},
+      {"a typed hidden name is found", ".hidden.dat", {Enter, Esc}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
