@@ -50,10 +50,10 @@ if [ "${KR_SKIP_TSAN:-0}" != 1 ]; then
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
   "$root/scripts/build.sh" "$root/build-tsan" -DKR_TSAN=ON -DKR_BENCH=OFF
   stage_done "thread sanitizer build"
-  # The test program under ThreadSanitizer; the end-to-end scripts run the
-  # real program, whose signal-driven shutdown still draws from the signal's
-  # thread, and stay with the other two builds.
-  run_ctest "$root/build-tsan" -E '^e2e_'
+  # The whole suite under ThreadSanitizer: the test program, and the
+  # end-to-end scripts, which run the real program under tmux and fail when
+  # it (or a tool beside it) writes a report (tests/e2e/lib.sh).
+  run_ctest "$root/build-tsan"
   stage_done "thread sanitizer tests"
 fi
 
@@ -70,7 +70,7 @@ for build in "${builds[@]}"; do
   case $build in
     build) echo "tests, normal build: $n passed, 0 failed" ;;
     build-asan) echo "tests, address sanitizer build: $n passed, 0 failed" ;;
-    build-tsan) echo "tests, thread sanitizer build (test program only): $n passed, 0 failed" ;;
+    build-tsan) echo "tests, thread sanitizer build: $n passed, 0 failed" ;;
   esac
 done
 echo "all: $total test runs passed (each build runs the whole suite), in $(( $(date +%s) - started ))s"

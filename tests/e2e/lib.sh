@@ -11,12 +11,19 @@ PIDS=()
 # would swallow them; any report fails the script.  The programs started
 # from here carry a mark in their environment, so that the end of the run
 # can wait for them to finish (their last reports are written as they exit).
+# The programs end with _exit, so no static destructors run for other
+# threads to race with: the pause ThreadSanitizer makes before each exit to
+# catch such races is left out (it made every exit of krterm and every krcfg
+# call take a second or more).  Under it, the program is several times
+# slower: the waits for the screen allow three times as long.
 TSAN_REPORTS=
+WAIT_SCALE=1
 if [ -n "${KRTERM:-}" ] && [ -f "$KRTERM" ] && grep -q __tsan_init "$KRTERM"; then
   TSAN_REPORTS="$E2E_DIR/tsan-reports"
   mkdir "$TSAN_REPORTS"
-  export TSAN_OPTIONS="${TSAN_OPTIONS:-} log_path=$TSAN_REPORTS/report"
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-} log_path=$TSAN_REPORTS/report atexit_sleep_ms=0"
   export KR_E2E_RUN="$E2E_DIR"
+  WAIT_SCALE=3
 fi
 
 # True while a program of the build directory started by this run still runs.
@@ -68,7 +75,7 @@ send_keys() { tmux -S "$TMUX_SOCKET" send-keys -t "$SESSION" "$@"; }
 # Waits until the screen shows a text (fixed string), up to $2 seconds.
 wait_screen() {
   local text=$1 limit=${2:-10}
-  for _ in $(seq $((limit * 20))); do
+  for _ in $(seq $((limit * 20 * WAIT_SCALE))); do
     screen_text | grep -qF -- "$text" && return 0
     sleep 0.05
   done
@@ -78,7 +85,7 @@ wait_screen() {
 # Waits until a file holds a given byte string (as printf %q-free hex), up to $3 seconds.
 wait_file_hex() {
   local file=$1 hex=$2 limit=${3:-10}
-  for _ in $(seq $((limit * 20))); do
+  for _ in $(seq $((limit * 20 * WAIT_SCALE))); do
     [ -f "$file" ] && [ "$(od -An -v -tx1 "$file" | tr -d ' \n')" = "$hex" ] && return 0
     sleep 0.05
   done
