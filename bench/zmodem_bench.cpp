@@ -3,11 +3,13 @@
 //   download  sz on the far end of Port 9 -> ZmodemReceive through the port driver
 //   upload    ZmodemSendFile through the port driver -> rz on the far end
 //   baseline  sz -> rz over a socketpair, no krterm code involved
+//   batch     200 files of 4 KiB, one ZmodemSendFile call each -> rz (the
+//             cost of the pauses between frames, not of the data)
 // and each received copy is compared with the source.  CPU time counts both
 // ends: this process (all its threads) plus the peer program, or both peer
 // programs for the baseline.
 //
-// Usage: zmodem_bench [MiB] [--runs N] [--only download|upload|baseline]
+// Usage: zmodem_bench [MiB] [--runs N] [--only download|upload|baseline|batch]
 // Figures are the median of the runs; --only runs one path (for profiling).
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -51,6 +53,8 @@ constexpr int32_t kSpeed = 115200;
 constexpr const char* kSz = "/usr/bin/sz";
 constexpr const char* kRz = "/usr/bin/rz";
 constexpr const char* kFileName = "data.bin";
+constexpr int kBatchFiles = 200;
+constexpr size_t kBatchFileBytes = 4096;
 // A peer program still running this long after the engine returned is stuck.
 constexpr int kReapLimitMs = 60000;
 
@@ -202,9 +206,10 @@ class Bench {
  public:
   explicit Bench(size_t bytes) : peer_(dir_.File("line.sock")) {
     if (!peer_.listening()) Fail("cannot listen on " + peer_.path());
-    for (const char* sub : {"src", "down", "up", "base"}) MakeDir(dir_.File(sub));
+    for (const char* sub : {"src", "down", "up", "base", "batch", "batchup"}) MakeDir(dir_.File(sub));
     source_ = dir_.File(std::string("src/") + kFileName);
     WriteRandomFile(source_, bytes);
+    for (int i = 0; i < kBatchFiles; ++i) WriteRandomFile(BatchFile("batch", i), kBatchFileBytes);
     gConfig.Line.Port = 9;
     std::snprintf(gConfig.Line.PipeName, sizeof gConfig.Line.PipeName, "%s", peer_.path().c_str());
   }
@@ -250,6 +255,32 @@ class Bench {
     return f;
   }
 
+  Figures UploadBatch() {
+    for (int i = 0; i < kBatchFiles; ++i) ::unlink(BatchFile("batchup", i).c_str());
+    Figures f;
+    {
+      Line line(peer_);
+      auto t0 = Clock::now();
+      double c0 = ProcessCpuSeconds();
+      Peer rz("rz (batch)", peer_.client(), dir_.File("batchup"), {kRz, "-q"});
+      ProgressEvents events;
+      for (int i = 0; i < kBatchFiles; ++i) {
+        PortLink link(&events);
+        if (ZmodemSendFile(link, BatchFile("batch", i), i + 1 == kBatchFiles, kSpeed, true, false) !=
+            TransferResult::Complete)
+          Fail("batch: ZmodemSendFile reported failure");
+      }
+      f.peerCpu = rz.Reap();
+      f.ownCpu = ProcessCpuSeconds() - c0;
+      f.wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    for (int i = 0; i < kBatchFiles; ++i) {
+      std::string verdict = CompareFiles(BatchFile("batch", i), BatchFile("batchup", i));
+      if (!verdict.empty()) Fail("batch: " + verdict);
+    }
+    return f;
+  }
+
   Figures Baseline() {
     std::string target = Fresh("base");
     int sv[2];
@@ -274,6 +305,12 @@ class Bench {
     std::string path = dir_.File(std::string(sub) + "/" + kFileName);
     ::unlink(path.c_str());
     return path;
+  }
+
+  std::string BatchFile(const char* sub, int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/f%03d.bin", i);
+    return dir_.File(sub) + name;
   }
 
   void Verify(const char* mode, const std::string& target) {
@@ -315,12 +352,13 @@ namespace {
 void Measure(size_t mebibytes, int runs, const std::string& only) {
   if (access(kSz, X_OK) != 0 || access(kRz, X_OK) != 0) Fail("needs sz and rz at /usr/bin");
   Bench bench(mebibytes << 20);
-  std::vector<Figures> down, up, base;
+  std::vector<Figures> down, up, base, batch;
   auto wanted = [&only](const char* path) { return only.empty() || only == path; };
   for (int r = 0; r < runs; ++r) {
     if (wanted("download")) down.push_back(bench.Download());
     if (wanted("upload")) up.push_back(bench.Upload());
     if (wanted("baseline")) base.push_back(bench.Baseline());
+    if (wanted("batch")) batch.push_back(bench.UploadBatch());
   }
 
   const double mib = static_cast<double>(mebibytes);
@@ -342,6 +380,13 @@ void Measure(size_t mebibytes, int runs, const std::string& only) {
     std::printf("%-34s %8.3f %8.1f %12.3f %10.3f %10.3f\n", row.name, s.wall, mib / s.wall, 1000 * s.cpu / mib,
                 s.ownCpu, s.peerCpu);
   }
+  if (!batch.empty()) {
+    Summary s = Summarise(batch);
+    std::printf("%-34s %8.3f %8.1f %12.3f %10.3f %10.3f   (%.1f ms per file)\n", "batch     200 x 4 KiB -> rz",
+                s.wall, kBatchFiles * kBatchFileBytes / 1048576.0 / s.wall,
+                1000 * s.cpu / (kBatchFiles * kBatchFileBytes / 1048576.0), s.ownCpu, s.peerCpu,
+                1000 * s.wall / kBatchFiles);
+  }
   if (base.empty()) return;
   Summary b = Summarise(base);
   for (const std::vector<Figures>* ours : {&down, &up}) {
@@ -355,7 +400,7 @@ void Measure(size_t mebibytes, int runs, const std::string& only) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* usage = "usage: %s [MiB] [--runs N] [--only download|upload|baseline]\n";
+  const char* usage = "usage: %s [MiB] [--runs N] [--only download|upload|baseline|batch]\n";
   size_t mebibytes = 64;
   int runs = 1;
   std::string only;
@@ -371,7 +416,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (mebibytes == 0 || runs < 1 || !(only.empty() || only == "download" || only == "upload" || only == "baseline")) {
+  if (mebibytes == 0 || runs < 1 || !(only.empty() || only == "download" || only == "upload" || only == "baseline" || only == "batch")) {
     std::fprintf(stderr, usage, argv[0]);
     return 2;
   }
