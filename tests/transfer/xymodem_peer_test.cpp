@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,6 +28,8 @@
 #include "support/socket_peer.h"
 #include "support/spoiling_relay.h"
 #include "support/temp_dir.h"
+#include "platform/display.h"
+#include "transfer/front_end.h"
 #include "transfer/port_link.h"
 #include "transfer/progress_events.h"
 #include "transfer/xymodem.h"
@@ -296,6 +300,31 @@ TEST_F(XYPeerTest, PeerThatVanishesIsReported) {
   EXPECT_GT(partial.size(), 1000000u);
   EXPECT_LT(partial.size(), Big().size());
   EXPECT_TRUE(IsPrefixOf(partial, Big()));
+}
+
+// A line that holds an entry's auto-receive text runs that entry: the
+// Ymodem entry receives sb's batch into the download directory through the
+// front end, with the progress window and no prompt.
+TEST_F(XYPeerTest, AutoReceiveRunsTheYmodemEntry) {
+  WriteFileBytes(Src("auto.txt"), "received by itself\r\n");
+  std::memset(gConfig.ExternalProtocols, 0, sizeof gConfig.ExternalProtocols);
+  ProtocolEntry& e = gConfig.ExternalProtocols[0];
+  CONFIG_SET_TEXT(e.Name, "Ymodem batch");
+  e.Hotkey = 'Y';
+  CONFIG_SET_TEXT(e.AutoReceive, "ymodem now");
+  CONFIG_SET_TEXT(e.ReceiveCommand1, "@YMODEM");
+  CONFIG_SET_TEXT(e.SendCommand1, "@YMODEM");
+  CONFIG_SET_TEXT(gConfig.Options.DownloadDir, dir_.File("down").c_str());
+  gConfig.Options.Music = 0;
+  gConfig.Display.ScreenRows = 25;
+  DisplaySetRows(25);
+  TransferSetSessionHooks(nullptr, [](std::function<void()> downloads) { downloads(); });
+  StartPeer(dir_.File("src"), {"/usr/bin/sb", "-q", "auto.txt"});
+  for (char c : std::string("start the ymodem now please\r")) AutoReceiveScan(static_cast<uint8_t>(c));
+  TransferSetSessionHooks(nullptr, nullptr);
+  EXPECT_TRUE(AutoReceiveTookOver());
+  EXPECT_EQ(WaitPeer(), 0);
+  EXPECT_EQ(ReadFileBytes(dir_.File("down/auto.txt")), "received by itself\r\n");
 }
 
 }  // namespace
