@@ -246,12 +246,7 @@ void SessionCloseDown() {
 
 bool ExitInProgress() { return gExiting.load(); }
 
-void ExitAfterFailure(const char* message) {
-  HostStop();
-  if (message && *message) std::fprintf(stderr, "krterm: %s\n", message);
-  std::fflush(stderr);
-  _exit(1);
-}
+void ExitAfterFailure(const char* message) { HostFatalExit(message ? message : ""); }
 
 void ExitProgram() {
   if (gExiting.exchange(true)) {

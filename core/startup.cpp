@@ -70,9 +70,7 @@ StartupConfigResult StartupLoadConfig() {
     if (FileSaveWhole(ConfigPath(), &gConfig, kConfigFileSize) != 0) {
       int err = errno;
       ConPrint("Sorry: error while opening config file\n\r");
-      HostStop();
-      std::fprintf(stderr, "krterm: cannot create KR.CFG: %s\n", std::strerror(err));
-      _exit(1);
+      HostFatalExit(std::string("cannot create KR.CFG: ") + std::strerror(err));
     }
     result.created = true;
   }
