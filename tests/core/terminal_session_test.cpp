@@ -67,7 +67,7 @@ class TerminalSession : public ::testing::Test {
   void TearDown() override {
     SessionStopThreads();
     PortReaderStop();
-    EmuRepliesWait();
+    EmuRepliesStop();
     EmuSetHost(nullptr);
     PortClose();
     HostStop();

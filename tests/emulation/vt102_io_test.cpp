@@ -102,6 +102,7 @@ class Vt102Line : public Vt102Recorded {
   }
   void TearDown() override {
     EmuRepliesWait();
+    EmuRepliesStop();  // no sender thread left behind for the next test
     PortClose();
     PortSetSleepFunction(nullptr);
     peer_.reset();

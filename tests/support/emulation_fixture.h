@@ -33,6 +33,7 @@ class EmulationTest : public ScreenTest {
   }
   void TearDown() override {
     EmuRepliesWait();
+    EmuRepliesStop();  // no sender thread left behind for the next test
     EmuSetHost(nullptr);
     PortClose();
     peer_.reset();
