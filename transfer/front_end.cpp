@@ -20,6 +20,9 @@
 #include "screen/menu.h"
 #include "screen/virtual_screen.h"
 #include "screen/windows.h"
+#include "transfer/ascii_command.h"
+#include "transfer/ascii_download.h"
+#include "transfer/ascii_upload.h"
 #include "transfer/batch_list.h"
 #include "transfer/batch_list_screen.h"
 #include "transfer/port_link.h"
@@ -87,6 +90,21 @@ void LineRestore() {
   const Config& c = gConfig;
   PortOpen(c.Line.Port, c.Line.Speed, c.Line.Parity, c.Line.DataBits, c.Line.StopBits);
 }
+
+// The plain-text transfers draw on the whole 25-line screen, light grey on
+// black; afterwards the user's screen height comes back.
+void PlainTextScreen() {
+  ConWindow(1, 1, 80, 25);
+  ConSetLines25();
+  ConSetAttribute(0x07);
+  ConClearWindow();
+}
+
+void PlainTextScreenEnd() {
+  if (gConfig.Display.ScreenRows > 25) ConSetLines50();
+}
+
+bool IsPlainText(ProtocolKind kind) { return kind == ProtocolKind::Ascii || kind == ProtocolKind::Message; }
 
 void NotAvailable(const std::string& name) {
   PopupOpen("Transfer", 1, 46);
@@ -259,7 +277,7 @@ int ReceiveFiles(int entry) {
   ProtocolKind kind = ProtocolKindOf(e.ReceiveCommand1);
   XYVariant variant = XYVariant::Ymodem;
   bool xy = XYVariantOf(kind, &variant);
-  if (kind != ProtocolKind::Zmodem && !xy) {
+  if (kind != ProtocolKind::Zmodem && !xy && !IsPlainText(kind)) {
     NotAvailable(EntryName(entry));
     return 1;
   }
@@ -273,6 +291,22 @@ int ReceiveFiles(int entry) {
   }
   TransferPriorities(true);
   path = CompletePath(path);
+  if (IsPlainText(kind)) {
+    // The capture goes into the file the user (or the script) named; a file
+    // that cannot be created ends it at once and is no failure.
+    PlainTextScreen();
+    Log("Receive file(s) " + path + " using " + EntryName(entry) + " protocol");
+    AsciiDownload(AsciiExpandCommand(CONFIG_TEXT(e.ReceiveCommand1), path, cfg.Line.Port, cfg.Line.Speed));
+    SleepMs(250);
+    LineRestore();
+    PortSetXonXoff(cfg.Options.XonXoff);
+    PlainTextScreenEnd();
+    TransferPriorities(false);
+    SignalTransferEnd();
+    Log("File(s) received successfully");
+    ProgressReset(TransferDirection::Download);
+    return 0;
+  }
   bool oneFile = xy && variant != XYVariant::Ymodem;
   Log((oneFile ? "Receive file " : "Receive to ") + path + " using " + EntryName(entry) + " protocol");
   ConWindow(1, 1, 80, 25);
@@ -304,7 +338,7 @@ int SendFiles(int entry) {
   ProtocolKind kind = ProtocolKindOf(e.SendCommand1);
   XYVariant variant = XYVariant::Ymodem;
   bool xy = XYVariantOf(kind, &variant);
-  if (kind != ProtocolKind::Zmodem && !xy) {
+  if (kind != ProtocolKind::Zmodem && !xy && !IsPlainText(kind)) {
     NotAvailable(EntryName(entry));
     return 1;
   }
@@ -320,6 +354,22 @@ int SendFiles(int entry) {
     return 1;
   }
   TransferPriorities(true);
+  if (IsPlainText(kind)) {
+    // A file that cannot be opened ends the upload at once and is no failure.
+    PlainTextScreen();
+    Log("Send file(s) " + list.substr(0, 80) + " using " + EntryName(entry) + " protocol");
+    std::string command = AsciiExpandCommand(CONFIG_TEXT(e.SendCommand1), list, cfg.Line.Port, cfg.Line.Speed);
+    if (kind == ProtocolKind::Ascii)
+      AsciiUpload(command);
+    else
+      MessageUpload(command);
+    PlainTextScreenEnd();
+    TransferPriorities(false);
+    SignalTransferEnd();
+    Log("File(s) sent successfully");
+    ProgressReset(TransferDirection::Upload);
+    return 0;
+  }
   bool oneFile = xy && variant != XYVariant::Ymodem;
   Log((oneFile ? "Send file " : "Send file(s) ") + list.substr(0, 80) + " using " + EntryName(entry) + " protocol");
   ConWindow(1, 1, 80, 25);
