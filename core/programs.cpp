@@ -79,10 +79,10 @@ void EditorError(const std::string& editor) {
 
 }  // namespace
 
-int RunProgram(const std::string& commandLine, int* exitStatus) {
+int RunProgram(const std::string& commandLine, int* exitStatus, int lineFd) {
   std::string dir = CurrentDir();
   HostSuspend();
-  int status = ChildRunCommandLine(commandLine, "");
+  int status = lineFd >= 0 ? ChildRunCommandLineOnLine(commandLine, "", lineFd) : ChildRunCommandLine(commandLine, "");
   HostResume();
   ReturnTo(dir);
   if (exitStatus) *exitStatus = status;

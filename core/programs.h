@@ -14,8 +14,9 @@ extern std::string WorkDir;
 
 // Runs a command line through the command processor and waits; the terminal
 // is handed to the child and taken back.  0, or -1 when it could not start;
-// exitStatus, when given, receives the processor's exit status.
-int RunProgram(const std::string& commandLine, int* exitStatus = nullptr);
+// exitStatus, when given, receives the processor's exit status.  A lineFd of
+// 0 or more (the open line) is the program's standard input and output.
+int RunProgram(const std::string& commandLine, int* exitStatus = nullptr, int lineFd = -1);
 void ShellError();
 // The "DOS" command: text is what follows "DOS" (":cmd" runs one command,
 // empty opens the command processor).

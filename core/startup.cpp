@@ -43,6 +43,7 @@
 #include "screen/screen_image.h"
 #include "screen/virtual_screen.h"
 #include "screen/windows.h"
+#include "transfer/external_run.h"
 #include "transfer/front_end.h"
 
 namespace {
@@ -215,6 +216,10 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
       TerminalResume();
     });
   });
+  // External protocol programs run through the program launcher on the line.
+  ExternalSetLauncher([](const std::string& command, int lineFd, int* exitStatus) {
+    return RunProgram(command, exitStatus, lineFd);
+  }, ShellError);
   ProtocolTableBuildDefaults();
   ConClearWindow();
   CursorTerminal();

@@ -17,17 +17,27 @@ namespace {
 
 // Starts argv in dir and waits.  The child gets default signal handling and
 // an empty signal mask (the parent blocks the signals it takes on a thread).
-int SpawnAndWait(const std::vector<std::string>& args, const std::string& dir) {
+// A lineFd of 0 or more becomes the child's standard input and output.
+int SpawnAndWait(const std::vector<std::string>& args, const std::string& dir, int lineFd = -1) {
   if (args.empty()) return -1;
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return -1;
+  // The line is read without blocking here; the child's programs expect
+  // blocking reads.  The flag belongs to the open line both share, so it is
+  // cleared for the child's run and put back afterwards.
+  int lineFlags = lineFd >= 0 ? fcntl(lineFd, F_GETFL) : -1;
+  if (lineFlags >= 0 && (lineFlags & O_NONBLOCK)) fcntl(lineFd, F_SETFL, lineFlags & ~O_NONBLOCK);
+  auto restoreLine = [&] {
+    if (lineFlags >= 0 && (lineFlags & O_NONBLOCK)) fcntl(lineFd, F_SETFL, lineFlags);
+  };
   pid_t pid = fork();
   if (pid < 0) {
     close(errorPipe[0]);
     close(errorPipe[1]);
+    restoreLine();
     return -1;
   }
   if (pid == 0) {
@@ -35,6 +45,11 @@ int SpawnAndWait(const std::vector<std::string>& args, const std::string& dir) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH, SIGCHLD}) signal(sig, SIG_DFL);
+    if (lineFd >= 0 && (dup2(lineFd, STDIN_FILENO) < 0 || dup2(lineFd, STDOUT_FILENO) < 0)) {
+      int err = errno;
+      (void)!write(errorPipe[1], &err, sizeof err);
+      _exit(127);
+    }
     if (!dir.empty() && chdir(dir.c_str()) != 0) {
       int err = errno;
       (void)!write(errorPipe[1], &err, sizeof err);
@@ -55,6 +70,7 @@ int SpawnAndWait(const std::vector<std::string>& args, const std::string& dir) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  restoreLine();
   if (n == static_cast<ssize_t>(sizeof err)) return -1;  // exec or chdir failed
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -68,6 +84,10 @@ std::string CommandProcessor() {
 
 int ChildRunCommandLine(const std::string& commandLine, const std::string& dir) {
   return SpawnAndWait({CommandProcessor(), "-c", commandLine}, dir);
+}
+
+int ChildRunCommandLineOnLine(const std::string& commandLine, const std::string& dir, int lineFd) {
+  return SpawnAndWait({CommandProcessor(), "-c", commandLine}, dir, lineFd);
 }
 
 int ChildRunInteractive(const std::string& dir) { return SpawnAndWait({CommandProcessor()}, dir); }

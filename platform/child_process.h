@@ -12,6 +12,9 @@ std::string CommandProcessor();
 // Runs "processor -c commandLine" in dir (empty = the current directory) and
 // waits.  Returns the child's exit status, or -1 when it could not be started.
 int ChildRunCommandLine(const std::string& commandLine, const std::string& dir);
+// The same with the open line lineFd as the child's standard input and
+// standard output (an external protocol program); its standard error stays.
+int ChildRunCommandLineOnLine(const std::string& commandLine, const std::string& dir, int lineFd);
 // Runs the command processor without arguments in dir and waits.
 int ChildRunInteractive(const std::string& dir);
 // Runs argv[0] (searched in PATH) with its arguments, no shell, and waits.

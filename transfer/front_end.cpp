@@ -25,6 +25,9 @@
 #include "transfer/ascii_upload.h"
 #include "transfer/batch_list.h"
 #include "transfer/batch_list_screen.h"
+#include "transfer/external_descriptor.h"
+#include "transfer/external_discovery.h"
+#include "transfer/external_run.h"
 #include "transfer/port_link.h"
 #include "transfer/progress.h"
 #include "transfer/progress_events.h"
@@ -200,6 +203,10 @@ void ProtocolTableBuildDefaults() {
     CONFIG_SET_TEXT(e.ReceiveCommand1, b.command);
     CONFIG_SET_TEXT(e.SendCommand1, b.command);
   }
+  // Then the protocol programs found on this machine and the descriptor
+  // files, each only when the table lacks its name.
+  ProtocolTableAddPrograms();
+  ProtocolTableAddDescriptors();
   // The auto-download setting decides at every start whether the built-in
   // Zmodem entry starts a download by itself: its auto-receive string is
   // the Zmodem opening when the setting is on and empty when it is off, so
@@ -270,11 +277,84 @@ std::string FindNameOnScreen() {
   return "";
 }
 
+namespace {
+
+// An external program has the terminal while it runs; the display it leaves
+// is the whole 25-line screen, light grey on black, and the user's screen
+// height comes back afterwards.
+void ExternalScreen() {
+  ConWindow(1, 1, 80, 25);
+  ConSetLines25();
+  ConSetAttribute(0x07);
+  ConClearWindow();
+}
+
+void ExternalScreenEnd() {
+  if (gConfig.Display.ScreenRows > 25) ConSetLines50();
+}
+
+// Receiving with the entry's programs: they write into the receive path (or
+// the file the user named), and the line settings are put back afterwards,
+// since a program may have changed them.
+int ReceiveExternal(int entry) {
+  const Config& cfg = gConfig;
+  const ProtocolEntry& e = cfg.ExternalProtocols[entry];
+  ScreenState restore;
+  std::string path = CONFIG_TEXT(cfg.Options.DownloadDir);
+  if (!gTransfer.scriptPath.empty()) {
+    path = gTransfer.scriptPath;
+  } else if (e.PromptFilename) {
+    path = WithSlash(path.empty() ? std::string() : CompletePath(path)) + gTransfer.defaultFileName;
+    if (!AskText("Filename to receive", &path)) return 1;
+  }
+  TransferPriorities(true);
+  path = CompletePath(path);
+  ExternalScreen();
+  Log("Receive file(s) " + path + " using " + EntryName(entry) + " protocol");
+  int result = ExternalRunCommands(CONFIG_TEXT(e.ReceiveCommand1), CONFIG_TEXT(e.ReceiveCommand2), {path});
+  SleepMs(250);
+  LineRestore();
+  PortSetXonXoff(cfg.Options.XonXoff);
+  ExternalScreenEnd();
+  TransferPriorities(false);
+  SignalTransferEnd();
+  Log(result == 0 ? "File(s) received successfully" : "Error while receiving files, transfer terminated");
+  ProgressReset(TransferDirection::Download);
+  return result;
+}
+
+// Sending with the entry's programs: the typed list's names (double quotes
+// group a name with blanks) reach them one argument each.
+int SendExternal(int entry) {
+  const Config& cfg = gConfig;
+  const ProtocolEntry& e = cfg.ExternalProtocols[entry];
+  ScreenState restore;
+  std::string upload = CONFIG_TEXT(cfg.Options.UploadDir);
+  std::string list = WithSlash(upload.empty() ? std::string() : CompletePath(upload)) + gTransfer.defaultFileName;
+  if (!gTransfer.scriptPath.empty())
+    list = gTransfer.scriptPath;
+  else if (!AskText("Filename to send", &list))
+    return 1;
+  TransferPriorities(true);
+  ExternalScreen();
+  Log("Send file(s) " + list.substr(0, 80) + " using " + EntryName(entry) + " protocol");
+  int result = ExternalRunCommands(CONFIG_TEXT(e.SendCommand1), CONFIG_TEXT(e.SendCommand2), SplitFileList(list));
+  ExternalScreenEnd();
+  TransferPriorities(false);
+  SignalTransferEnd();
+  Log(result == 0 ? "File(s) sent successfully" : "Error while sending files, transfer terminated");
+  ProgressReset(TransferDirection::Upload);
+  return result;
+}
+
+}  // namespace
+
 int ReceiveFiles(int entry) {
   if (entry < 0 || entry >= kProtocolCount) return 1;
   const Config& cfg = gConfig;
   const ProtocolEntry& e = cfg.ExternalProtocols[entry];
   ProtocolKind kind = ProtocolKindOf(e.ReceiveCommand1);
+  if (kind == ProtocolKind::External) return ReceiveExternal(entry);
   XYVariant variant = XYVariant::Ymodem;
   bool xy = XYVariantOf(kind, &variant);
   if (kind != ProtocolKind::Zmodem && !xy && !IsPlainText(kind)) {
@@ -336,6 +416,7 @@ int SendFiles(int entry) {
   const Config& cfg = gConfig;
   const ProtocolEntry& e = cfg.ExternalProtocols[entry];
   ProtocolKind kind = ProtocolKindOf(e.SendCommand1);
+  if (kind == ProtocolKind::External) return SendExternal(entry);
   XYVariant variant = XYVariant::Ymodem;
   bool xy = XYVariantOf(kind, &variant);
   if (kind != ProtocolKind::Zmodem && !xy && !IsPlainText(kind)) {

@@ -41,9 +41,10 @@ void TransferSetSessionHooks(void (*priorities)(bool transferring),
                              void (*handOver)(std::function<void()> downloads));
 
 // At each start: adds the built-in entries (Zmodem, the Xmodem variants,
-// Ymodem, Ascii) the protocol table lacks by name, without touching other
-// entries, and sets the built-in Zmodem entry's auto-receive string from the
-// auto-download setting.
+// Ymodem, Ascii), then those of the protocol programs found and of the
+// descriptor files, each that the protocol table lacks by name, without
+// touching other entries, and sets the built-in Zmodem entry's auto-receive
+// string from the auto-download setting.
 void ProtocolTableBuildDefaults();
 // Entries in use (the table ends at the first empty name).
 int ProtocolCount();

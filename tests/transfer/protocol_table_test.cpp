@@ -3,10 +3,14 @@
 // setting, and the user's own entries untouched.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "config/config.h"
+#include "platform/file_names.h"
+#include "support/temp_dir.h"
+#include "transfer/external_discovery.h"
 #include "transfer/front_end.h"
 
 namespace {
@@ -15,11 +19,24 @@ const std::string kTrigger = "\x18" "B00";
 
 class ProtocolTable : public ::testing::Test {
  protected:
+  // No protocol programs or descriptor files to be found: only the
+  // built-in entries are added.
   void SetUp() override {
     saved_ = gConfig;
     std::memset(gConfig.ExternalProtocols, 0, sizeof gConfig.ExternalProtocols);
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    setenv("PATH", empty_.path().c_str(), 1);
+    ProtocolProgramDirSet(empty_.path());
+    savedOwnDir_ = OwnFilesDir();
+    OwnFilesSetDir(empty_.path());
   }
-  void TearDown() override { gConfig = saved_; }
+  void TearDown() override {
+    gConfig = saved_;
+    setenv("PATH", savedPath_.c_str(), 1);
+    ProtocolProgramDirSet("");
+    OwnFilesSetDir(savedOwnDir_);
+  }
 
   static ProtocolEntry& Entry(int i) { return gConfig.ExternalProtocols[i]; }
   static std::string Name(int i) { return CONFIG_TEXT(Entry(i).Name); }
@@ -41,6 +58,8 @@ class ProtocolTable : public ::testing::Test {
 
  private:
   Config saved_;
+  TempDir empty_;
+  std::string savedPath_, savedOwnDir_;
 };
 
 // The setting at each start decides the string, whatever an earlier start

@@ -1,0 +1,11 @@
+// Lending the line's descriptor to another program.
+#include "port/port_line_handle.h"
+
+#include "port/port_state.h"
+
+int PortWithLineHandle(const std::function<int(int fd)>& use) {
+  std::shared_lock<std::shared_mutex> device(gPort.deviceMutex);
+  int fd = gPort.fd;
+  if (fd < 0 || (gPort.pipeMode && !gPort.pipeConnected)) return -1;
+  return use(fd);
+}
