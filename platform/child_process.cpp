@@ -27,11 +27,16 @@ int SpawnAndWait(const std::vector<std::string>& args, const std::string& dir, i
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return -1;
   // The line is read without blocking here; the child's programs expect
   // blocking reads.  The flag belongs to the open line both share, so it is
-  // cleared for the child's run and put back afterwards.
+  // cleared for the child's run and put back afterwards.  A program may also
+  // leave a serial line in modes of its own (some put back a cooked mode):
+  // the line's modes as they were come back too.
   int lineFlags = lineFd >= 0 ? fcntl(lineFd, F_GETFL) : -1;
+  termios lineModes;
+  bool serial = lineFd >= 0 && tcgetattr(lineFd, &lineModes) == 0;
   if (lineFlags >= 0 && (lineFlags & O_NONBLOCK)) fcntl(lineFd, F_SETFL, lineFlags & ~O_NONBLOCK);
   auto restoreLine = [&] {
     if (lineFlags >= 0 && (lineFlags & O_NONBLOCK)) fcntl(lineFd, F_SETFL, lineFlags);
+    if (serial) tcsetattr(lineFd, TCSANOW, &lineModes);
   };
   pid_t pid = fork();
   if (pid < 0) {
