@@ -124,7 +124,6 @@ void StatusPipeServeUntilStopped() {
     std::lock_guard<std::mutex> lock(gServer.mutex);
     WakePipeClose(&gServer.wake);
     gServer.serving = false;
-    gServer.stopAsked = false;
   }
   gServer.stopped.notify_all();
 }
