@@ -31,6 +31,7 @@
 #include "transfer/port_link.h"
 #include "transfer/progress.h"
 #include "transfer/progress_events.h"
+#include "transfer/upload_list.h"
 #include "transfer/xymodem.h"
 #include "transfer/zmodem.h"
 
@@ -223,32 +224,6 @@ int ProtocolCount() {
   int n = 0;
   while (n < kProtocolCount && gConfig.ExternalProtocols[n].Name[0] != '\0') ++n;
   return n;
-}
-
-std::vector<std::string> SplitFileList(const std::string& list) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false, any = false;
-  for (size_t i = 0; i < list.size(); ++i) {
-    char c = list[i];
-    if (c == '"' && quoted && i + 1 < list.size() && list[i + 1] == '"') {
-      // Two double quotes inside quotes stand for one in the name.
-      word.push_back('"');
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (c == ' ' && !quoted) {
-      if (any) words.push_back(word);
-      word.clear();
-      any = false;
-    } else {
-      word.push_back(c);
-      any = true;
-    }
-  }
-  if (any) words.push_back(word);
-  return words;
 }
 
 std::string FindNameOnScreen() {

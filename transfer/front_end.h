@@ -67,6 +67,3 @@ std::string FindNameOnScreen();
 // read with Y or N from the keyboard (Enter is yes).
 bool AskResume(const std::string& name);
 
-// Words of an upload list: split at blanks, double quotes group, and two
-// double quotes inside quotes stand for one in the name.
-std::vector<std::string> SplitFileList(const std::string& list);

@@ -13,7 +13,7 @@
 
 #include "transfer/byte_link.h"
 #include "transfer/cancel.h"
-#include "transfer/front_end.h"
+#include "transfer/upload_list.h"
 #include "transfer/owned_file.h"
 #include "transfer/xymodem.h"
 #include "transfer/xymodem_block.h"

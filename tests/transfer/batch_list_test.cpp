@@ -17,6 +17,7 @@
 #include "support/temp_dir.h"
 #include "transfer/batch_list_screen.h"
 #include "transfer/front_end.h"
+#include "transfer/upload_list.h"
 
 namespace {
 
