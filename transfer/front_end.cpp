@@ -95,8 +95,9 @@ void LineRestore() {
   PortOpen(c.Line.Port, c.Line.Speed, c.Line.Parity, c.Line.DataBits, c.Line.StopBits);
 }
 
-// The plain-text transfers draw on the whole 25-line screen, light grey on
-// black; afterwards the user's screen height comes back.
+// The plain-text transfers and external programs (which have the terminal
+// while they run) use the whole 25-line screen, light grey on black;
+// afterwards the user's screen height comes back.
 void PlainTextScreen() {
   ConWindow(1, 1, 80, 25);
   ConSetLines25();
@@ -254,20 +255,6 @@ std::string FindNameOnScreen() {
 
 namespace {
 
-// An external program has the terminal while it runs; the display it leaves
-// is the whole 25-line screen, light grey on black, and the user's screen
-// height comes back afterwards.
-void ExternalScreen() {
-  ConWindow(1, 1, 80, 25);
-  ConSetLines25();
-  ConSetAttribute(0x07);
-  ConClearWindow();
-}
-
-void ExternalScreenEnd() {
-  if (gConfig.Display.ScreenRows > 25) ConSetLines50();
-}
-
 // Receiving with the entry's programs: they write into the receive path (or
 // the file the user named), and the line settings are put back afterwards,
 // since a program may have changed them.
@@ -284,13 +271,13 @@ int ReceiveExternal(int entry) {
   }
   TransferPriorities(true);
   path = CompletePath(path);
-  ExternalScreen();
+  PlainTextScreen();
   Log("Receive file(s) " + path + " using " + EntryName(entry) + " protocol");
   int result = ExternalRunCommands(CONFIG_TEXT(e.ReceiveCommand1), CONFIG_TEXT(e.ReceiveCommand2), {path});
   SleepMs(250);
   LineRestore();
   PortSetXonXoff(cfg.Options.XonXoff);
-  ExternalScreenEnd();
+  PlainTextScreenEnd();
   TransferPriorities(false);
   SignalTransferEnd();
   Log(result == 0 ? "File(s) received successfully" : "Error while receiving files, transfer terminated");
@@ -311,10 +298,10 @@ int SendExternal(int entry) {
   else if (!AskText("Filename to send", &list))
     return 1;
   TransferPriorities(true);
-  ExternalScreen();
+  PlainTextScreen();
   Log("Send file(s) " + list.substr(0, 80) + " using " + EntryName(entry) + " protocol");
   int result = ExternalRunCommands(CONFIG_TEXT(e.SendCommand1), CONFIG_TEXT(e.SendCommand2), SplitFileList(list));
-  ExternalScreenEnd();
+  PlainTextScreenEnd();
   TransferPriorities(false);
   SignalTransferEnd();
   Log(result == 0 ? "File(s) sent successfully" : "Error while sending files, transfer terminated");
