@@ -128,6 +128,21 @@ bool AskText(const char* title, std::string* text) {
 
 void Log(const std::string& text) { LogWrite(text.c_str()); }
 
+// Every transfer ends the same way: the priorities back, the end signal,
+// the usage-log line of its outcome and the progress display reset.
+int FinishTransfer(int result, TransferDirection direction) {
+  TransferPriorities(false);
+  SignalTransferEnd();
+  if (direction == TransferDirection::Download)
+    Log(result == 0 ? "File(s) received successfully" : "Error while receiving files, transfer terminated");
+  else
+    Log(result == 0 ? "File(s) sent successfully" : "Error while sending files, transfer terminated");
+  ProgressReset(direction);
+  return result;
+}
+int FinishReceive(int result) { return FinishTransfer(result, TransferDirection::Download); }
+int FinishSend(int result) { return FinishTransfer(result, TransferDirection::Upload); }
+
 // The X/Ymodem engine's variant of a built-in kind; false for the others.
 bool XYVariantOf(ProtocolKind kind, XYVariant* variant) {
   switch (kind) {
@@ -278,11 +293,7 @@ int ReceiveExternal(int entry) {
   LineRestore();
   PortSetXonXoff(cfg.Options.XonXoff);
   PlainTextScreenEnd();
-  TransferPriorities(false);
-  SignalTransferEnd();
-  Log(result == 0 ? "File(s) received successfully" : "Error while receiving files, transfer terminated");
-  ProgressReset(TransferDirection::Download);
-  return result;
+  return FinishReceive(result);
 }
 
 // Sending with the entry's programs: the typed list's names (double quotes
@@ -302,11 +313,7 @@ int SendExternal(int entry) {
   Log("Send file(s) " + list.substr(0, 80) + " using " + EntryName(entry) + " protocol");
   int result = ExternalRunCommands(CONFIG_TEXT(e.SendCommand1), CONFIG_TEXT(e.SendCommand2), SplitFileList(list));
   PlainTextScreenEnd();
-  TransferPriorities(false);
-  SignalTransferEnd();
-  Log(result == 0 ? "File(s) sent successfully" : "Error while sending files, transfer terminated");
-  ProgressReset(TransferDirection::Upload);
-  return result;
+  return FinishSend(result);
 }
 
 }  // namespace
@@ -366,11 +373,7 @@ int ReceiveFiles(int entry) {
                          cfg.Options.ResumeDownloads);
   int result = received == TransferResult::Complete ? 0 : 1;
   LineRestore();
-  TransferPriorities(false);
-  SignalTransferEnd();
-  Log(result == 0 ? "File(s) received successfully" : "Error while receiving files, transfer terminated");
-  ProgressReset(TransferDirection::Download);
-  return result;
+  return FinishReceive(result);
 }
 
 int SendFiles(int entry) {
@@ -424,11 +427,7 @@ int SendFiles(int entry) {
     PortLink link(&events);
     int result = XYSend(link, variant, list) == TransferResult::Complete ? 0 : 1;
     LineRestore();
-    TransferPriorities(false);
-    SignalTransferEnd();
-    Log(result == 0 ? "File(s) sent successfully" : "Error while sending files, transfer terminated");
-    ProgressReset(TransferDirection::Upload);
-    return result;
+    return FinishSend(result);
   }
   std::vector<std::string> files = SplitFileList(list);
   int result = files.empty() ? 1 : 0;
@@ -445,11 +444,7 @@ int SendFiles(int entry) {
     LineRestore();
     if (sent == TransferResult::Cancelled) break;
   }
-  TransferPriorities(false);
-  SignalTransferEnd();
-  Log(result == 0 ? "File(s) sent successfully" : "Error while sending files, transfer terminated");
-  ProgressReset(TransferDirection::Upload);
-  return result;
+  return FinishSend(result);
 }
 
 namespace {
