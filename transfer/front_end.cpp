@@ -111,13 +111,6 @@ void PlainTextScreenEnd() {
 
 bool IsPlainText(ProtocolKind kind) { return kind == ProtocolKind::Ascii || kind == ProtocolKind::Message; }
 
-void NotAvailable(const std::string& name) {
-  PopupOpen("Transfer", 1, 46);
-  ConPrint(" %.20s is not available in this version", name.c_str());
-  PopupWait(4);
-  PopupClose();
-}
-
 bool AskText(const char* title, std::string* text) {
   char buffer[81];
   std::snprintf(buffer, sizeof buffer, "%.80s", text->c_str());
@@ -270,6 +263,20 @@ std::string FindNameOnScreen() {
 
 namespace {
 
+// Where a download goes: the script's path, else the download directory,
+// or the file the user names there when the entry asks for a name.  False
+// when the user leaves the question with Escape.
+bool ChooseReceivePath(const ProtocolEntry& e, std::string* path) {
+  *path = CONFIG_TEXT(gConfig.Options.DownloadDir);
+  if (!gTransfer.scriptPath.empty()) {
+    *path = gTransfer.scriptPath;
+  } else if (e.PromptFilename) {
+    *path = WithSlash(path->empty() ? std::string() : CompletePath(*path)) + gTransfer.defaultFileName;
+    if (!AskText("Filename to receive", path)) return false;
+  }
+  return true;
+}
+
 // Receiving with the entry's programs: they write into the receive path (or
 // the file the user named), and the line settings are put back afterwards,
 // since a program may have changed them.
@@ -277,13 +284,8 @@ int ReceiveExternal(int entry) {
   const Config& cfg = gConfig;
   const ProtocolEntry& e = cfg.ExternalProtocols[entry];
   ScreenState restore;
-  std::string path = CONFIG_TEXT(cfg.Options.DownloadDir);
-  if (!gTransfer.scriptPath.empty()) {
-    path = gTransfer.scriptPath;
-  } else if (e.PromptFilename) {
-    path = WithSlash(path.empty() ? std::string() : CompletePath(path)) + gTransfer.defaultFileName;
-    if (!AskText("Filename to receive", &path)) return 1;
-  }
+  std::string path;
+  if (!ChooseReceivePath(e, &path)) return 1;
   TransferPriorities(true);
   path = CompletePath(path);
   PlainTextScreen();
@@ -326,18 +328,9 @@ int ReceiveFiles(int entry) {
   if (kind == ProtocolKind::External) return ReceiveExternal(entry);
   XYVariant variant = XYVariant::Ymodem;
   bool xy = XYVariantOf(kind, &variant);
-  if (kind != ProtocolKind::Zmodem && !xy && !IsPlainText(kind)) {
-    NotAvailable(EntryName(entry));
-    return 1;
-  }
   ScreenState restore;
-  std::string path = CONFIG_TEXT(cfg.Options.DownloadDir);
-  if (!gTransfer.scriptPath.empty()) {
-    path = gTransfer.scriptPath;
-  } else if (e.PromptFilename) {
-    path = WithSlash(path.empty() ? std::string() : CompletePath(path)) + gTransfer.defaultFileName;
-    if (!AskText("Filename to receive", &path)) return 1;
-  }
+  std::string path;
+  if (!ChooseReceivePath(e, &path)) return 1;
   TransferPriorities(true);
   path = CompletePath(path);
   if (IsPlainText(kind)) {
@@ -384,10 +377,6 @@ int SendFiles(int entry) {
   if (kind == ProtocolKind::External) return SendExternal(entry);
   XYVariant variant = XYVariant::Ymodem;
   bool xy = XYVariantOf(kind, &variant);
-  if (kind != ProtocolKind::Zmodem && !xy && !IsPlainText(kind)) {
-    NotAvailable(EntryName(entry));
-    return 1;
-  }
   ScreenState restore;
   std::string upload = CONFIG_TEXT(cfg.Options.UploadDir);
   std::string list = WithSlash(upload.empty() ? std::string() : CompletePath(upload)) + gTransfer.defaultFileName;
