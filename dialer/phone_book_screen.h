@@ -1,0 +1,32 @@
+// The phone book screen: the list of entries with its header and command
+// panel, the keys that work on it, the entry editor, the dialing-code editor,
+// the announcement of an entry to the remote side, and the offer of an entry
+// a remote copy announced.
+#pragma once
+
+#include <string>
+
+// Runs the screen.  With a dial list (scripts) it marks the listed entries,
+// dials at once and returns; without one it runs the key loop until the user
+// leaves.  Returns 1 when an entry connected, 0 when the user left, -1 when
+// the user gave up loading a book.
+int PhoneBookScreen(const char* dialList);
+
+// Opens the book named by gConfig.Options.PhoneFile, asking for another name
+// while it cannot be loaded.  Returns the kind, or -1 when the user gave up.
+int BookOpen();
+
+// The list page holding the current slot, the current slot highlighted; full
+// redraws every line (the dialer uses this while it walks the book).
+void PhoneListDraw(bool full);
+// Clears the screen and draws the whole phone book screen again.
+void PhoneBookScreenRedraw();
+// Lines of one list page: 10 on a screen of fewer than 26 rows, else 30.
+int PhoneListPageSize();
+
+// The entry editor form on one slot.
+void EntryEditor(int slot);
+
+// A remote copy announced an entry that the book does not hold: asks whether
+// to add it and opens the editor on it.  Saves and restores the screen.
+void OfferNumber(const char* name, const char* number);
