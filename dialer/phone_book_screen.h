@@ -27,6 +27,24 @@ int PhoneListPageSize();
 // The entry editor form on one slot.
 void EntryEditor(int slot);
 
+// The dialing-code editor: a menu of the ten codes A to J.
+void DialCodesEditor();
+
 // A remote copy announced an entry that the book does not hold: asks whether
 // to add it and opens the editor on it.  Saves and restores the screen.
 void OfferNumber(const char* name, const char* number);
+
+// The editor that V and C open an entry's script or comment file in.  The
+// program's editor lives above this library, so start-up installs it; without
+// one V and C only fill in the name.
+void PhoneBookSetEditorLauncher(void (*edit)(const std::string& name));
+
+// What the screen shows, kept between draws so that a move redraws only what
+// changed.  Belongs to the command thread, like the book.
+struct PhoneScreenState {
+  int page = -1;          // page on screen (0-based); -1 before the first draw
+  int drawnSlot = -1;     // slot drawn highlighted
+  bool fullRedraw = true; // the next list draw redraws every line
+  void (*edit)(const std::string& name) = nullptr;
+};
+extern PhoneScreenState gPhoneScreen;
