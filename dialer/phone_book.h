@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #pragma pack(push, 1)
 // One slot of the book, byte for byte as in the file.  Text fields are
@@ -140,6 +141,19 @@ void BookSetDialCode(char letter, const std::string& text);
 // feed.  stop() is asked between lines; true ends the listing.
 void BookPrintList(FILE* out, const std::string& bookName, const struct tm& today,
                    const std::function<bool()>& stop);
+
+// Fills one entry with the blank values: empty texts, the line settings of
+// the configuration at this moment, the letter of the emulation in use,
+// protocol "X", changed 1.
+void BookBlankEntry(PhoneEntry& entry);
+// Clears a store: every slot blank with changed 0, the header all zero.
+void BookClearStore(PhoneBook& book);
+// The native file image of a book (header and 200 slots, as in memory but
+// with every changed flag 0: all of them are in the file).
+std::vector<uint8_t> BookNativeImage(const PhoneBook& book);
+// Cuts every text field of an entry read from a file at its last byte, so
+// that each holds a terminated text whatever the file held.
+void BookTerminateTexts(PhoneEntry& entry);
 
 // Text fields: copy into a field (cut, zero-filled) and read one.
 void EntrySetText(char* field, size_t size, const std::string& text);
