@@ -1,7 +1,9 @@
 // Opening and closing the line and the line control requests, mapped onto
-// termios (serial ports) or a Unix-domain socket (Port 9).  Requests that
-// only make sense for a serial port return at once in socket mode, and every
-// request does nothing while no device is open.
+// termios (serial ports), the virtual modem (COMn set to "modem") or a
+// Unix-domain socket (Port 9).  Requests that only make sense for a serial
+// port return at once on a socket line and on the virtual modem, which takes
+// DTR and the speed and reports its carrier; every request does nothing
+// while no device is open.
 #include "port/port_driver.h"
 
 #include <algorithm>
@@ -26,8 +28,17 @@ template <typename Fn>
 bool WithSerial(Fn fn) {
   SharedLock lock(gPort.deviceMutex);
   int fd = gPort.fd.load();
-  if (fd < 0 || gPort.pipeMode) return false;
+  if (fd < 0 || gPort.pipeMode || gPort.modemMode) return false;
   fn(fd);
+  return true;
+}
+
+// Runs fn(modem) on the open virtual modem; false when there is none.
+template <typename Fn>
+bool WithModem(Fn fn) {
+  SharedLock lock(gPort.deviceMutex);
+  if (!gPort.modem) return false;
+  fn(*gPort.modem);
   return true;
 }
 
@@ -40,14 +51,16 @@ SerialParity TranslateParity(int parity) {
 }
 
 // Saves or restores port's own settings on a descriptor of our own when the
-// port is not the open one.
+// port is not the open one.  The virtual modem has no settings to keep.
 bool WithPortDescriptor(int port, bool (*fn)(int fd)) {
   {
     SharedLock lock(gPort.deviceMutex);
+    if (port == gPort.openPort && gPort.modemMode) return true;
     if (port == gPort.openPort && !gPort.pipeMode && gPort.fd >= 0) return fn(gPort.fd);
   }
   char path[256];
   SerialPathFor(port, path, sizeof path);
+  if (VirtualModemPath(path)) return true;
   int fd = SerialOpen(path);
   if (fd < 0) return false;
   bool ok = fn(fd);
@@ -58,9 +71,11 @@ bool WithPortDescriptor(int port, bool (*fn)(int fd)) {
 // Closes the device; the caller holds deviceMutex exclusively.
 void CloseDeviceLocked() {
   int fd = gPort.fd.exchange(-1);
-  if (fd >= 0 && !gPort.pipeMode && gPort.savedPort == gPort.openPort)
+  if (fd >= 0 && !gPort.pipeMode && !gPort.modemMode && gPort.savedPort == gPort.openPort)
     SerialRestoreState(fd, gPort.saved);
   LineClose(fd);
+  gPort.modem.reset();  // hangs up and ends the modem thread
+  gPort.modemMode = false;
   gPort.pipeConnected = false;
 }
 
@@ -83,12 +98,16 @@ void OpenDeviceLocked(int port) {
     std::snprintf(gPort.deviceName, sizeof gPort.deviceName, "COM%d", port);
     gPort.pipeMode = false;
     int fd = -1;
-    if (port >= 1 && port <= 8) {
-      char path[256];
-      SerialPathFor(port, path, sizeof path);
+    char path[256] = "";
+    if (port >= 1 && port <= 8) SerialPathFor(port, path, sizeof path);
+    if (VirtualModemPath(path)) {
+      gPort.modem = VirtualModem::Open(path, &fd);
+      gPort.modemMode = gPort.modem != nullptr;
+      gPort.savedPort = 0;
+    } else if (port >= 1 && port <= 8) {
       fd = SerialOpen(path);
     }
-    if (fd >= 0) {
+    if (fd >= 0 && !gPort.modemMode) {
       // The device's own settings are read before anything is changed.
       gPort.savedPort = SerialSaveState(fd, &gPort.saved) ? port : 0;
       SerialSetRaw(fd);
@@ -116,6 +135,15 @@ void PortOpen(int port, int32_t speed, int parity, int dataBits, int stopBits) {
   if (gPort.openPort == 0 || gPort.pipeMode) return;
 
   gPort.refusedSpeed = gPort.actualSpeed = 0;
+  // The virtual modem takes any speed for its CONNECT answers.
+  WithModem([&](VirtualModem& modem) {
+    if (speed > 0) {
+      modem.SetSpeed(speed);
+    } else {
+      gPort.refusedSpeed = -1;
+      gPort.actualSpeed = modem.Speed() > 0 ? modem.Speed() : -1;
+    }
+  });
   WithSerial([&](int fd) {
     // A speed the driver refuses or changes is noted for the start-up screen.
     bool taken = SerialSetRate(fd, speed);
@@ -216,10 +244,14 @@ int PortCheckCts() {
 }
 
 void PortRaiseDtr() {
+  if (WithModem([](VirtualModem& modem) { modem.SetDtr(true); })) return;
   WithSerial([](int fd) { SerialSetDtr(fd, true); });
 }
 
+// The virtual modem has acted on the drop (hung up, with &D2) when this
+// returns.
 void PortDropDtr() {
+  if (WithModem([](VirtualModem& modem) { modem.SetDtr(false); })) return;
   WithSerial([](int fd) { SerialSetDtr(fd, false); });
 }
 
@@ -252,6 +284,7 @@ uint8_t PortModemStatus() {
   SharedLock lock(gPort.deviceMutex);
   if (gPort.openPort == 0) return 0;
   if (gPort.pipeMode) return gPort.pipeConnected ? 0xB1 : 0x31;
+  if (gPort.modem) return kSignalCts | kSignalDsr | (gPort.modem->Carrier() ? kSignalCarrier : 0);
   if (gPort.fd < 0) return 0;
   int signals = SerialModemSignals(gPort.fd);
   return signals < 0 ? 0 : static_cast<uint8_t>(signals);
@@ -264,6 +297,17 @@ int PortXoffReceived() {
 }
 
 void PortForceTransmit() { gPort.xoffReceived = false; }
+
+// What the virtual modem has sent and the reader has not yet taken is thrown
+// away, as a serial device's input flush does (an old "NO CARRIER" must not
+// answer the next dial).
+static void DiscardModemInput() {
+  SharedLock lock(gPort.deviceMutex);
+  if (!gPort.modem || gPort.fd < 0) return;
+  uint8_t buffer[4096];
+  while (LineRead(gPort.fd, buffer, sizeof buffer) > 0) {
+  }
+}
 
 // Empties the receive queue (the device flush comes first).
 static void DiscardReceiveQueue() {
@@ -278,11 +322,13 @@ void PortFlush() {
     SerialFlush(fd, false, true);
     SerialFlush(fd, true, false);
   });
+  DiscardModemInput();
   DiscardReceiveQueue();
 }
 
 void PortFlushInput() {
   WithSerial([](int fd) { SerialFlush(fd, true, false); });
+  DiscardModemInput();
   DiscardReceiveQueue();
 }
 

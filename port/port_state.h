@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "platform/line_io.h"
 #include "platform/serial_line.h"
+#include "platform/virtual_modem.h"
 
 // PortLock: an event created posted; a poll takes it by resetting it and
 // gives it back by posting it.  Waiting and resetting happen under one mutex
@@ -50,6 +52,11 @@ struct PortState {
   char deviceName[81] = {};
   std::atomic<bool> pipeMode{false};
   std::atomic<bool> pipeConnected{false};
+  // COMn is the virtual modem: fd is its end of the modem's socket pair, and
+  // the serial requests go to the modem or nowhere.  modem changes only under
+  // the exclusive deviceMutex, like fd.
+  std::atomic<bool> modemMode{false};
+  std::unique_ptr<VirtualModem> modem;
   std::atomic<bool> closing{false};  // makes a write waiting for room give up
   uint32_t deviceOpens = 0;          // devices opened so far (a reopen shows here)
   // The last open asked for a speed the device did not take: what was asked

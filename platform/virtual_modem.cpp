@@ -1,0 +1,500 @@
+// The virtual modem's line: the socket pair to the port driver, the modem
+// thread with its command mode, dialling and relay, and the DTR handshake.
+#include "platform/virtual_modem.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/hayes_commands.h"
+#include "platform/line_io.h"
+
+// What the port driver's threads and the modem thread share; nothing else of
+// the modem is touched outside its thread.
+struct VirtualModem::Shared {
+  std::atomic<int32_t> speed{0};
+  std::atomic<bool> carrier{false};
+  std::atomic<bool> dtr{true};
+  std::atomic<bool> stop{false};
+  WakePipe wake;
+  int modemEnd = -1;  // the modem thread's end of the socket pair
+  std::mutex dtrMutex;
+  std::condition_variable dtrActed;
+  uint32_t dtrDrops = 0;      // DTR drops asked for
+  uint32_t dtrDropsDone = 0;  // DTR drops the modem has acted on
+};
+
+namespace {
+
+// Bytes held for one side before the other side is no longer read: the
+// socket buffers then hold the sender back.
+constexpr size_t kBufferLimit = 64 * 1024;
+// How long a DTR drop waits for the modem to act on it.
+constexpr int kDtrActWaitMs = 2000;
+
+struct Address {
+  sockaddr_storage storage;
+  socklen_t length;
+  int family;
+};
+
+// Looks host up (numeric only when `numericOnly`); 0 or a getaddrinfo error.
+int Resolve(const std::string& host, uint16_t port, bool numericOnly, std::vector<Address>* out) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV | (numericOnly ? AI_NUMERICHOST : 0);
+  std::string service = std::to_string(port);
+  addrinfo* list = nullptr;
+  int r = getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+  if (r != 0) return r;
+  for (addrinfo* a = list; a; a = a->ai_next) {
+    if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    Address address{};
+    std::memcpy(&address.storage, a->ai_addr, a->ai_addrlen);
+    address.length = a->ai_addrlen;
+    address.family = a->ai_family;
+    out->push_back(address);
+  }
+  freeaddrinfo(list);
+  return out->empty() ? EAI_NONAME : 0;
+}
+
+// A host name looked up on a helper thread, since a lookup cannot be cut
+// short and the modem must keep answering meanwhile.  The helper and the
+// modem each hold it; the one that lets go last closes it.
+struct Lookup {
+  std::mutex mutex;
+  bool done = false;
+  int error = 0;
+  std::vector<Address> addresses;
+  WakePipe finished;
+  ~Lookup() { WakePipeClose(&finished); }
+};
+
+// The modem itself, living on the modem thread.
+class ModemLine {
+ public:
+  ModemLine(VirtualModem::Shared& shared, std::string name) : shared_(shared), commands_(std::move(name)) {}
+  ~ModemLine() { DropCall(); }
+  void Run();
+
+ private:
+  enum class Mode { Command, Dialing, Online };
+
+  bool TakingTerminal() const {
+    return mode_ == Mode::Online ? toRemote_.size() < kBufferLimit : toTerm_.size() < kBufferLimit;
+  }
+  void Say(HayesResult result) { toTerm_ += commands_.ResultText(result); }
+
+  void TerminalBytes(const uint8_t* data, size_t length);
+  void ActOnDtrDrops();
+  void StartDial(const std::string& dialString);
+  void StartLookup(const std::string& host, uint16_t port);
+  void LookupFinished();
+  void TryNextAddress();
+  void ConnectFinished();
+  void NoteFailure(int error);
+  void Connected(int fd);
+  void EndDial(HayesResult result);
+  void DropCall();
+  void LoseCarrier();
+  void SetRemote(int fd);
+  void ReadRemote();
+  bool WriteTerminal();
+  void WriteRemote();
+
+  VirtualModem::Shared& shared_;
+  HayesCommands commands_;
+  HayesEscapeWatch escape_;
+  Mode mode_ = Mode::Command;
+  std::string toTerm_, toRemote_;
+  uint32_t dtrDropsSeen_ = 0;
+
+  // The call: the connection (or the connect under way) and a count that
+  // changes whenever it does, so a poll result for an old one is passed over.
+  int remote_ = -1;
+  uint32_t remoteChanges_ = 0;
+  // A dial under way.
+  uint32_t dialDeadline_ = 0;
+  std::shared_ptr<Lookup> lookup_;
+  std::vector<Address> addresses_;
+  size_t nextAddress_ = 0;
+  bool refused_ = false;
+};
+
+void ModemLine::Run() {
+  const int term = shared_.modemEnd;
+  while (!shared_.stop) {
+    commands_.SetLineSpeed(shared_.speed);
+    uint32_t now = ClockMs();
+    int timeout = -1;
+    if (mode_ == Mode::Dialing) timeout = std::max(0, static_cast<int>(dialDeadline_ - now));
+    if (mode_ == Mode::Online) timeout = escape_.Pending(now, commands_.GuardMs());
+
+    pollfd fds[4];
+    nfds_t count = 0;
+    fds[count++] = pollfd{shared_.wake.readFd, POLLIN, 0};
+    fds[count++] = pollfd{term, static_cast<short>((toTerm_.empty() ? 0 : POLLOUT) | (TakingTerminal() ? POLLIN : 0)), 0};
+    int remoteIndex = -1, lookupIndex = -1;
+    uint32_t remoteChanges = remoteChanges_;
+    if (remote_ >= 0) {
+      short events = 0;
+      if (mode_ == Mode::Dialing) events = POLLOUT;
+      if (mode_ == Mode::Online) events = static_cast<short>((toTerm_.size() < kBufferLimit ? POLLIN | POLLRDHUP : 0));
+      if (mode_ == Mode::Command) events = POLLRDHUP;  // a held call: only its end is watched
+      if (mode_ != Mode::Dialing && !toRemote_.empty()) events |= POLLOUT;
+      remoteIndex = static_cast<int>(count);
+      fds[count++] = pollfd{remote_, events, 0};
+    }
+    std::shared_ptr<Lookup> lookup = lookup_;
+    if (lookup) {
+      lookupIndex = static_cast<int>(count);
+      fds[count++] = pollfd{lookup->finished.readFd, POLLIN, 0};
+    }
+    int r = poll(fds, count, timeout);
+    if (r < 0 && errno != EINTR) break;
+    if (r < 0) continue;
+
+    if (fds[0].revents & POLLIN) {
+      uint8_t drain[64];
+      while (read(shared_.wake.readFd, drain, sizeof drain) > 0) {
+      }
+      ActOnDtrDrops();
+    }
+    if (shared_.stop) break;
+
+    // The port driver's end: results and received data out, typed bytes in.
+    short termEvents = fds[1].revents;
+    if ((termEvents & POLLOUT) && !WriteTerminal()) break;
+    if (termEvents & (POLLIN | POLLHUP | POLLERR)) {
+      uint8_t buffer[4096];
+      int n = LineRead(term, buffer, sizeof buffer);
+      if (n < 0) break;  // the port driver closed its end: the line is gone
+      TerminalBytes(buffer, static_cast<size_t>(n));
+    }
+
+    if (remoteIndex >= 0 && remoteChanges == remoteChanges_) {
+      short events = fds[remoteIndex].revents;
+      if (mode_ == Mode::Dialing && events) {
+        ConnectFinished();
+      } else if (mode_ == Mode::Online) {
+        if (events & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) ReadRemote();
+      } else if (mode_ == Mode::Command && (events & (POLLRDHUP | POLLHUP | POLLERR))) {
+        LoseCarrier();
+      }
+    }
+    if (lookupIndex >= 0 && lookup == lookup_ && (fds[lookupIndex].revents & POLLIN)) LookupFinished();
+
+    now = ClockMs();
+    if (mode_ == Mode::Dialing && static_cast<int>(now - dialDeadline_) >= 0) EndDial(HayesResult::NoAnswer);
+    if (mode_ == Mode::Online && escape_.Pending(now, commands_.GuardMs()) == 0) {
+      mode_ = Mode::Command;  // the call stays up; ATO goes back to it
+      Say(HayesResult::Ok);
+    }
+    if (mode_ == Mode::Online && !toRemote_.empty()) WriteRemote();
+    if (!toTerm_.empty() && !WriteTerminal()) break;
+  }
+}
+
+void ModemLine::TerminalBytes(const uint8_t* data, size_t length) {
+  // A modem told to mind DTR takes nothing while DTR is off.
+  if (!shared_.dtr && commands_.DtrMode() != 0) return;
+  size_t i = 0;
+  while (i < length) {
+    switch (mode_) {
+      case Mode::Online:
+        escape_.Data(data + i, length - i, ClockMs(), commands_.EscapeChar(), commands_.GuardMs());
+        toRemote_.append(reinterpret_cast<const char*>(data + i), length - i);
+        i = length;
+        break;
+      case Mode::Dialing:
+        // Any key abandons the call; a line feed after the dial line's CR is not a key.
+        if (data[i++] != '\n') EndDial(HayesResult::NoCarrier);
+        break;
+      case Mode::Command: {
+        commands_.SetConnectionHeld(remote_ >= 0);
+        HayesReply reply = commands_.Feed(data[i++]);
+        toTerm_ += reply.text;
+        if (reply.hangUp) DropCall();
+        if (reply.action == HayesAction::Dial) StartDial(reply.dialString);
+        if (reply.action == HayesAction::GoOnline) {
+          mode_ = Mode::Online;
+          escape_.Start(ClockMs());
+        }
+        break;
+      }
+    }
+  }
+}
+
+// A DTR drop with &D1 returns to command mode, with &D2 hangs up, with &D3
+// hangs up and takes the factory settings; &D0 ignores it.
+void ModemLine::ActOnDtrDrops() {
+  uint32_t drops;
+  {
+    std::lock_guard<std::mutex> lock(shared_.dtrMutex);
+    drops = shared_.dtrDrops;
+  }
+  if (drops == dtrDropsSeen_) return;
+  dtrDropsSeen_ = drops;
+  int dtrMode = commands_.DtrMode();
+  if (dtrMode == 1 && mode_ == Mode::Online) {
+    mode_ = Mode::Command;
+    Say(HayesResult::Ok);
+  } else if (dtrMode == 1 && mode_ == Mode::Dialing) {
+    EndDial(HayesResult::NoCarrier);
+  } else if (dtrMode >= 2) {
+    if (dtrMode == 3) commands_.Reset();
+    if (remote_ >= 0 || mode_ != Mode::Command || lookup_) LoseCarrier();
+  }
+  {
+    std::lock_guard<std::mutex> lock(shared_.dtrMutex);
+    shared_.dtrDropsDone = drops;
+  }
+  shared_.dtrActed.notify_all();
+}
+
+void ModemLine::StartDial(const std::string& dialString) {
+  DropCall();
+  DialTarget target = HayesParseDialString(dialString);
+  mode_ = Mode::Dialing;
+  refused_ = false;
+  addresses_.clear();
+  nextAddress_ = 0;
+  dialDeadline_ = ClockMs() + static_cast<uint32_t>(std::max(commands_.CarrierWaitMs(), 1000));
+  switch (target.kind) {
+    case DialKind::UnixSocket: {
+      Address address{};
+      sockaddr_un* un = reinterpret_cast<sockaddr_un*>(&address.storage);
+      un->sun_family = AF_UNIX;
+      std::memcpy(un->sun_path, target.path.data(), std::min(target.path.size(), sizeof un->sun_path - 1));
+      address.length = sizeof(sockaddr_un);
+      address.family = AF_UNIX;
+      addresses_.push_back(address);
+      TryNextAddress();
+      return;
+    }
+    case DialKind::Tcp:
+      if (Resolve(target.host, target.port, true, &addresses_) == 0)
+        TryNextAddress();
+      else
+        StartLookup(target.host, target.port);
+      return;
+    case DialKind::Invalid: break;
+  }
+  EndDial(HayesResult::Error);
+}
+
+void ModemLine::StartLookup(const std::string& host, uint16_t port) {
+  auto lookup = std::make_shared<Lookup>();
+  if (!WakePipeOpen(&lookup->finished)) {
+    EndDial(HayesResult::NoCarrier);
+    return;
+  }
+  try {
+    std::thread([lookup, host, port] {
+      std::vector<Address> found;
+      int error = Resolve(host, port, false, &found);
+      {
+        std::lock_guard<std::mutex> lock(lookup->mutex);
+        lookup->done = true;
+        lookup->error = error;
+        lookup->addresses = std::move(found);
+      }
+      WakePipeNotify(lookup->finished);
+    }).detach();
+  } catch (const std::system_error&) {
+    EndDial(HayesResult::NoCarrier);
+    return;
+  }
+  lookup_ = std::move(lookup);
+}
+
+void ModemLine::LookupFinished() {
+  {
+    std::lock_guard<std::mutex> lock(lookup_->mutex);
+    if (!lookup_->done) return;
+    if (lookup_->error == 0) addresses_ = std::move(lookup_->addresses);
+  }
+  lookup_.reset();
+  if (addresses_.empty()) {
+    EndDial(HayesResult::NoCarrier);  // no such host
+    return;
+  }
+  TryNextAddress();
+}
+
+// Connects to the next address of the target; when none is left the dial
+// ends BUSY if any refused, NO CARRIER otherwise.
+void ModemLine::TryNextAddress() {
+  while (nextAddress_ < addresses_.size()) {
+    const Address& address = addresses_[nextAddress_++];
+    int fd = socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+      NoteFailure(errno);
+      continue;
+    }
+    int r = connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length);
+    if (r == 0) {
+      Connected(fd);
+      return;
+    }
+    if (errno == EINPROGRESS || errno == EINTR) {
+      SetRemote(fd);  // finishes when it turns writable
+      return;
+    }
+    NoteFailure(errno);
+    LineClose(fd);
+  }
+  EndDial(refused_ ? HayesResult::Busy : HayesResult::NoCarrier);
+}
+
+void ModemLine::ConnectFinished() {
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (getsockopt(remote_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+  if (error == 0) {
+    Connected(remote_);
+    return;
+  }
+  NoteFailure(error);
+  SetRemote(-1);
+  TryNextAddress();
+}
+
+// A refusal, or a Unix socket whose queue is full, is a busy line.
+void ModemLine::NoteFailure(int error) {
+  if (error == ECONNREFUSED || error == EAGAIN) refused_ = true;
+}
+
+void ModemLine::Connected(int fd) {
+  if (fd != remote_) SetRemote(fd);
+  int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // fails harmlessly on a Unix socket
+  addresses_.clear();
+  mode_ = Mode::Online;
+  shared_.carrier = true;
+  Say(HayesResult::Connect);
+  escape_.Start(ClockMs());
+}
+
+void ModemLine::EndDial(HayesResult result) {
+  DropCall();
+  Say(result);
+}
+
+// Hangs up whatever there is (a call, a dial under way) without a word.
+void ModemLine::DropCall() {
+  SetRemote(-1);
+  lookup_.reset();
+  addresses_.clear();
+  toRemote_.clear();
+  shared_.carrier = false;
+  mode_ = Mode::Command;
+}
+
+void ModemLine::LoseCarrier() {
+  DropCall();
+  Say(HayesResult::NoCarrier);
+}
+
+void ModemLine::SetRemote(int fd) {
+  if (remote_ >= 0) LineClose(remote_);
+  remote_ = fd;
+  ++remoteChanges_;
+}
+
+// What the far side sent goes to the terminal; its end is the carrier's.
+void ModemLine::ReadRemote() {
+  uint8_t buffer[16384];
+  int n = LineRead(remote_, buffer, sizeof buffer);
+  if (n < 0) {
+    LoseCarrier();
+    return;
+  }
+  toTerm_.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+}
+
+// False when the port driver's end is gone.
+bool ModemLine::WriteTerminal() {
+  ssize_t n = send(shared_.modemEnd, toTerm_.data(), toTerm_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n > 0) toTerm_.erase(0, static_cast<size_t>(n));
+  return n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+void ModemLine::WriteRemote() {
+  ssize_t n = send(remote_, toRemote_.data(), toRemote_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n > 0) toRemote_.erase(0, static_cast<size_t>(n));
+  if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) LoseCarrier();
+}
+
+}  // namespace
+
+bool VirtualModemPath(const char* path) {
+  return path && (std::strcmp(path, "modem") == 0 || std::strncmp(path, "modem:", 6) == 0);
+}
+
+VirtualModem::VirtualModem() : shared_(std::make_unique<Shared>()) {}
+
+std::unique_ptr<VirtualModem> VirtualModem::Open(const std::string& name, int* lineFd) {
+  *lineFd = -1;
+  std::unique_ptr<VirtualModem> modem(new VirtualModem());
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
+  if (!WakePipeOpen(&modem->shared_->wake)) {
+    LineClose(ends[0]);
+    LineClose(ends[1]);
+    return nullptr;
+  }
+  modem->shared_->modemEnd = ends[1];
+  try {
+    Shared* shared = modem->shared_.get();
+    modem->thread_ = std::thread([shared, name] { ModemLine(*shared, name).Run(); });
+  } catch (const std::system_error&) {
+    LineClose(ends[0]);
+    return nullptr;  // the destructor closes the rest
+  }
+  *lineFd = ends[0];
+  return modem;
+}
+
+VirtualModem::~VirtualModem() {
+  shared_->stop = true;
+  WakePipeNotify(shared_->wake);
+  if (thread_.joinable()) thread_.join();
+  LineClose(shared_->modemEnd);
+  WakePipeClose(&shared_->wake);
+}
+
+void VirtualModem::SetSpeed(int32_t bitsPerSecond) { shared_->speed = bitsPerSecond; }
+int32_t VirtualModem::Speed() const { return shared_->speed; }
+bool VirtualModem::Carrier() const { return shared_->carrier; }
+
+void VirtualModem::SetDtr(bool on) {
+  if (on) {
+    shared_->dtr = true;
+    return;
+  }
+  std::unique_lock<std::mutex> lock(shared_->dtrMutex);
+  shared_->dtr = false;
+  uint32_t drop = ++shared_->dtrDrops;
+  WakePipeNotify(shared_->wake);
+  shared_->dtrActed.wait_for(lock, std::chrono::milliseconds(kDtrActWaitMs),
+                             [&] { return static_cast<int32_t>(shared_->dtrDropsDone - drop) >= 0; });
+}

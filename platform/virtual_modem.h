@@ -1,0 +1,56 @@
+// The virtual Hayes modem: a line kind beside the serial and socket lines.
+// COMn set to "modem" (or "modem:NAME") is a modem inside the program that
+// takes AT commands and dials systems on the network, so the dialer, the
+// phone book and the modem strings work with them.
+//
+// Opening gives the port driver one end of a socket pair, used like any line
+// descriptor.  A modem thread of its own holds the other end and all the
+// modem's state: in command mode it answers AT commands; a dial connects to
+// "host:port" (TCP), "host" (port 23) or a Unix socket path ('/' or '.'
+// first); online it relays bytes both ways until the escape ("+++" between
+// guard times), ATH, a DTR drop or the far side closing.
+//
+// Dial outcomes: connected, "CONNECT <speed>" with the speed the port driver
+// set; refused, BUSY; no answer within S7 seconds, NO ANSWER; an unknown
+// host, an unreachable one or any other failure, NO CARRIER.  Any byte but a
+// line feed arriving while a dial is under way abandons it with NO CARRIER.
+//
+// Other threads reach the modem only through the socket pair and the calls
+// below (atomics, and a handshake for the DTR drop).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+// True when a COMn setting names the virtual modem: "modem" or "modem:NAME".
+bool VirtualModemPath(const char* path);
+
+class VirtualModem {
+ public:
+  // Starts a modem; `name` is the setting that made it.  *lineFd becomes
+  // the port driver's end (non-blocking, close-on-exec), which the caller
+  // owns and closes.  Null (and *lineFd -1) when it cannot be made.
+  static std::unique_ptr<VirtualModem> Open(const std::string& name, int* lineFd);
+  // Hangs up, stops the modem thread and closes the modem's descriptors.
+  ~VirtualModem();
+  VirtualModem(const VirtualModem&) = delete;
+  VirtualModem& operator=(const VirtualModem&) = delete;
+
+  // The line speed, told with CONNECT.
+  void SetSpeed(int32_t bitsPerSecond);
+  int32_t Speed() const;
+  // DTR from the port driver.  A drop returns once the modem has acted on it
+  // (with &D2, the default, a call is hung up and carrier goes off).
+  void SetDtr(bool on);
+  // Carrier detect: a connection is up.
+  bool Carrier() const;
+
+  struct Shared;
+
+ private:
+  VirtualModem();
+  std::unique_ptr<Shared> shared_;
+  std::thread thread_;
+};
