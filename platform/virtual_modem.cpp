@@ -100,7 +100,11 @@ class ModemLine {
   bool TakingTerminal() const {
     return mode_ == Mode::Online ? toRemote_.size() < kBufferLimit : toTerm_.size() < kBufferLimit;
   }
-  void Say(HayesResult result) { toTerm_ += commands_.ResultText(result); }
+  // The speed is read as each text is made: the port driver may set it at any time.
+  void Say(HayesResult result) {
+    commands_.SetLineSpeed(shared_.speed);
+    toTerm_ += commands_.ResultText(result);
+  }
 
   void TerminalBytes(const uint8_t* data, size_t length);
   void ActOnDtrDrops();
@@ -141,7 +145,6 @@ class ModemLine {
 void ModemLine::Run() {
   const int term = shared_.modemEnd;
   while (!shared_.stop) {
-    commands_.SetLineSpeed(shared_.speed);
     uint32_t now = ClockMs();
     int timeout = -1;
     if (mode_ == Mode::Dialing) timeout = std::max(0, static_cast<int>(dialDeadline_ - now));
@@ -207,7 +210,8 @@ void ModemLine::Run() {
       mode_ = Mode::Command;  // the call stays up; ATO goes back to it
       Say(HayesResult::Ok);
     }
-    if (mode_ == Mode::Online && !toRemote_.empty()) WriteRemote();
+    // Typed bytes still on their way go out also while the call is held.
+    if (remote_ >= 0 && mode_ != Mode::Dialing && !toRemote_.empty()) WriteRemote();
     if (!toTerm_.empty() && !WriteTerminal()) break;
   }
 }
@@ -229,6 +233,7 @@ void ModemLine::TerminalBytes(const uint8_t* data, size_t length) {
         break;
       case Mode::Command: {
         commands_.SetConnectionHeld(remote_ >= 0);
+        commands_.SetLineSpeed(shared_.speed);
         HayesReply reply = commands_.Feed(data[i++]);
         toTerm_ += reply.text;
         if (reply.hangUp) DropCall();

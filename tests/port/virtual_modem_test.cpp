@@ -234,7 +234,8 @@ TEST_F(VirtualModemTest, UnixSocketCallEndsWhenTheFarSideCloses) {
   TempDir dir;
   SocketPeer peer(dir.File("bbs.sock"));
   ASSERT_TRUE(peer.listening());
-  EXPECT_NE(Command("ATDT" + peer.path(), "CONNECT 38400\r\n").find("CONNECT 38400"), std::string::npos);
+  std::string answer = Command("ATDT" + peer.path(), "CONNECT 38400\r\n");
+  EXPECT_NE(answer.find("CONNECT 38400"), std::string::npos) << answer;
   ASSERT_TRUE(peer.Accept());
   EXPECT_EQ(PortModemStatus(), kCarrier);
   Send("hello");
