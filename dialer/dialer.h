@@ -42,3 +42,19 @@ const std::string& DialerLogonPassword();
 // An entry with mark 2 that connects starts the learn recorder on its script
 // name instead of running a script; the scripting layer installs the start.
 void DialerSetLearnStarter(void (*start)(const char* scriptName));
+
+// The dialer's pauses (the line settling, the answer wait, the redial wait
+// and the connect signal) go through this sleep; null restores SleepMs.
+// Tests pass a shorter one so that a dial run takes no real seconds.
+void DialerSetSleepFunction(void (*sleep)(int ms));
+
+// The dialer's state, owned by the command thread.
+struct DialerState {
+  std::string connectScript;  // the post-connect script name, "" when none
+  std::string logonPassword;  // the connected entry's password
+  std::string lastAttempt;    // the panel's last-attempt message
+  int panelTop = 1;           // screen row of the dial panel's top bar
+  void (*learnStarter)(const char* scriptName) = nullptr;
+  void (*sleep)(int ms) = nullptr;
+};
+extern DialerState gDialer;
