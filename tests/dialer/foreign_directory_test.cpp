@@ -197,7 +197,7 @@ TEST_F(ForeignDirectoryTest, OldKrRecordsAndTheNativeHeader) {
   const PhoneEntry& e = gPhoneBook.entries[2];
   EXPECT_EQ(ENTRY_TEXT(e.name), "Old Timer");
   EXPECT_EQ(ENTRY_TEXT(e.number), "555-0142");
-  EXPECT_EQ(e.speed, 2400);
+  EXPECT_EQ(+e.speed, 2400);
   EXPECT_EQ(e.data_bits, 7);
   EXPECT_EQ(e.parity, 2);
   EXPECT_EQ(e.stop_bits, 1);
@@ -206,7 +206,7 @@ TEST_F(ForeignDirectoryTest, OldKrRecordsAndTheNativeHeader) {
   EXPECT_EQ(e.duplex, 1);
   EXPECT_EQ(ENTRY_TEXT(e.last_call), "01/02/93");
   EXPECT_EQ(e.reserved, 4);
-  EXPECT_EQ(e.total_calls, 300);
+  EXPECT_EQ(+e.total_calls, 300);
   EXPECT_EQ(e.emulation, 'T');
   EXPECT_EQ(e.protocol, 'Z');
   EXPECT_EQ(e.changed, 0);
@@ -247,7 +247,7 @@ TEST_F(ForeignDirectoryTest, PcPlusCodesRecordsAndParityCodes) {
   const PhoneEntry& e = gPhoneBook.entries[1];
   EXPECT_EQ(ENTRY_TEXT(e.name), "Spacey BBS");
   EXPECT_EQ(ENTRY_TEXT(e.number), "555 0100");
-  EXPECT_EQ(e.speed, 19200);
+  EXPECT_EQ(+e.speed, 19200);
   EXPECT_EQ(e.parity, 2);
   EXPECT_EQ(e.data_bits, 7);
   EXPECT_EQ(e.stop_bits, 1);
@@ -281,7 +281,7 @@ TEST_F(ForeignDirectoryTest, ProcommPlusTakesTheConfiguredSpeedAndKeepsTheSpeedB
   Put16(file, r + 46, 0x1234);
   ASSERT_EQ(Load(file), kBookProcommPlus);
   EXPECT_EQ(Name(4), "Plus BBS");
-  EXPECT_EQ(gPhoneBook.entries[4].speed, 4800);
+  EXPECT_EQ(+gPhoneBook.entries[4].speed, 4800);
 
   gPhoneBook.entries[4].speed = 38400;
   ENTRY_SET_TEXT(gPhoneBook.entries[4].name, "Plus BBS 2");
@@ -324,13 +324,13 @@ TEST_F(ForeignDirectoryTest, QmodemNumericLayoutAndCodesInQmodemPre) {
   const PhoneEntry& e = gPhoneBook.entries[0];
   EXPECT_EQ(ENTRY_TEXT(e.name), "Q BBS");
   EXPECT_EQ(ENTRY_TEXT(e.number), "555-0111");
-  EXPECT_EQ(e.speed, 2400);
+  EXPECT_EQ(+e.speed, 2400);
   EXPECT_EQ(e.data_bits, 8);
   EXPECT_EQ(e.stop_bits, 1);
   EXPECT_EQ(e.parity, 1);
   EXPECT_EQ(ENTRY_TEXT(e.script), "q.cmd");
   EXPECT_EQ(ENTRY_TEXT(e.last_call), "02/02/95");
-  EXPECT_EQ(e.total_calls, 12);
+  EXPECT_EQ(+e.total_calls, 12);
   EXPECT_EQ(e.protocol, 'Z');
   EXPECT_EQ(e.duplex, 1);
   EXPECT_EQ(ENTRY_TEXT(e.password), "qpw");
@@ -386,7 +386,7 @@ TEST_F(ForeignDirectoryTest, QmodemLetterLayoutIsChosenByTheFirstRecord) {
   const PhoneEntry& e = gPhoneBook.entries[1];
   EXPECT_EQ(ENTRY_TEXT(e.name), "Letters");
   EXPECT_EQ(ENTRY_TEXT(e.number), "1-555-0112");
-  EXPECT_EQ(e.speed, 9600);
+  EXPECT_EQ(+e.speed, 9600);
   EXPECT_EQ(e.data_bits, 7);
   EXPECT_EQ(e.stop_bits, 2);
   EXPECT_EQ(e.parity, 1);
@@ -427,12 +427,12 @@ TEST_F(ForeignDirectoryTest, Qmodem50Records) {
   EXPECT_EQ(ENTRY_TEXT(e.name), "Fifty");
   EXPECT_EQ(ENTRY_TEXT(e.number), "555-0150");
   EXPECT_EQ(ENTRY_TEXT(e.password), "secret");
-  EXPECT_EQ(e.speed, 115200);
+  EXPECT_EQ(+e.speed, 115200);
   EXPECT_EQ(e.data_bits, 8);
   EXPECT_EQ(e.stop_bits, 1);
   EXPECT_EQ(e.parity, 2);
   EXPECT_EQ(ENTRY_TEXT(e.script), "fifty.cmd");
-  EXPECT_EQ(e.total_calls, 77);
+  EXPECT_EQ(+e.total_calls, 77);
   EXPECT_EQ(e.protocol, 'Y');
   EXPECT_EQ(e.duplex, 1);
   EXPECT_EQ(ENTRY_TEXT(e.last_call), "");
@@ -463,17 +463,17 @@ TEST_F(ForeignDirectoryTest, BoyanSpeedCodesAndFixedValues) {
   EXPECT_EQ(ENTRY_TEXT(e.name), "Boyan Board");
   EXPECT_EQ(ENTRY_TEXT(e.number), "555-0170");
   EXPECT_EQ(ENTRY_TEXT(e.script), "b.cmd");
-  EXPECT_EQ(e.speed, 2400);
+  EXPECT_EQ(+e.speed, 2400);
   EXPECT_EQ(e.parity, 2);
   EXPECT_EQ(e.protocol, 'Y');
   EXPECT_EQ(ENTRY_TEXT(e.last_call), "11/22");
   EXPECT_EQ(e.emulation, 'A');
-  EXPECT_EQ(e.total_calls, 0);
+  EXPECT_EQ(+e.total_calls, 0);
   EXPECT_EQ(e.duplex, 0);
   EXPECT_EQ(ENTRY_TEXT(e.password), "");
   EXPECT_EQ(e.stop_bits, 1);
   EXPECT_EQ(e.data_bits, 8);
-  EXPECT_EQ(gPhoneBook.entries[1].speed, 9600);
+  EXPECT_EQ(+gPhoneBook.entries[1].speed, 9600);
 
   gPhoneBook.entries[0].speed = 57600;  // no code: the file's code stays
   gPhoneBook.entries[0].emulation = 'V';  // not written back
@@ -506,7 +506,7 @@ TEST_F(ForeignDirectoryTest, ProcommHasOneHundredSlotsAndPlaceholders) {
   const PhoneEntry& e = gPhoneBook.entries[0];
   EXPECT_EQ(ENTRY_TEXT(e.name), "Procomm Place");
   EXPECT_EQ(ENTRY_TEXT(e.number), "555-0160");
-  EXPECT_EQ(e.speed, 2400);
+  EXPECT_EQ(+e.speed, 2400);
   EXPECT_EQ(e.parity, 1);
   EXPECT_EQ(e.data_bits, 7);
   EXPECT_EQ(e.stop_bits, 1);
@@ -576,7 +576,7 @@ TEST_F(ForeignDirectoryTest, TelixDirectoryBecomesANewNativeBook) {
   const PhoneEntry& e = gPhoneBook.entries[0];
   EXPECT_EQ(ENTRY_TEXT(e.name), "Telix 1");
   EXPECT_EQ(ENTRY_TEXT(e.number), "555-0101");
-  EXPECT_EQ(e.speed, 57600);
+  EXPECT_EQ(+e.speed, 57600);
   EXPECT_EQ(e.data_bits, 7);
   EXPECT_EQ(e.stop_bits, 2);
   EXPECT_EQ(ENTRY_TEXT(e.script), "tlx.cmd");
@@ -584,7 +584,7 @@ TEST_F(ForeignDirectoryTest, TelixDirectoryBecomesANewNativeBook) {
   EXPECT_EQ(e.protocol, 'Z');
   EXPECT_EQ(ENTRY_TEXT(e.password), "telixpw");
   EXPECT_EQ(gPhoneBook.entries[1].emulation, 'A');
-  EXPECT_EQ(gPhoneBook.entries[2].speed, 115200);
+  EXPECT_EQ(+gPhoneBook.entries[2].speed, 115200);
   int named = 0, blank = 0;
   for (const PhoneEntry& s : gPhoneBook.entries) {
     named += !BookSlotBlank(s);

@@ -153,7 +153,7 @@ TEST_F(PhoneBookTest, NativeFileLoadsEveryFieldAndSavesUnchangedByteForByte) {
   const PhoneEntry& e = gPhoneBook.entries[7];
   EXPECT_EQ(ENTRY_TEXT(e.name), "Night Owl BBS");
   EXPECT_EQ(ENTRY_TEXT(e.number), "A555-0199");
-  EXPECT_EQ(e.speed, 57600);
+  EXPECT_EQ(+e.speed, 57600);
   EXPECT_EQ(e.data_bits, 7);
   EXPECT_EQ(e.parity, 1);
   EXPECT_EQ(e.stop_bits, 2);
@@ -162,7 +162,7 @@ TEST_F(PhoneBookTest, NativeFileLoadsEveryFieldAndSavesUnchangedByteForByte) {
   EXPECT_EQ(e.duplex, 1);
   EXPECT_EQ(ENTRY_TEXT(e.last_call), "03/14/94");
   EXPECT_EQ(e.reserved, 9);
-  EXPECT_EQ(e.total_calls, 513);
+  EXPECT_EQ(+e.total_calls, 513);
   EXPECT_EQ(e.emulation, 'V');
   EXPECT_EQ(e.protocol, 'Z');
   EXPECT_EQ(e.changed, 0);
@@ -222,7 +222,7 @@ TEST_F(PhoneBookTest, MissingFileBecomesANewNativeBookWithTheSupportEntry) {
   const PhoneEntry& s = gPhoneBook.entries[0];
   EXPECT_EQ(ENTRY_TEXT(s.name), "Kestrune Support BBS");
   EXPECT_EQ(ENTRY_TEXT(s.number), "bbs.kestrune.example:23");
-  EXPECT_EQ(s.speed, 19200);
+  EXPECT_EQ(+s.speed, 19200);
   EXPECT_EQ(s.data_bits, 8);
   EXPECT_EQ(s.parity, 0);
   EXPECT_EQ(s.stop_bits, 1);
@@ -230,7 +230,7 @@ TEST_F(PhoneBookTest, MissingFileBecomesANewNativeBookWithTheSupportEntry) {
   EXPECT_EQ(s.emulation, 'V');
   EXPECT_EQ(s.protocol, 'X');
   for (int i = 1; i < 200; ++i) ASSERT_TRUE(BookSlotBlank(gPhoneBook.entries[i])) << i;
-  EXPECT_EQ(gPhoneBook.entries[1].speed, 19200);
+  EXPECT_EQ(+gPhoneBook.entries[1].speed, 19200);
   EXPECT_EQ(gPhoneBook.entries[1].emulation, 'A');  // the emulation in use: ANSI
   // Saved again without a change, the new book stays as it was written.
   ASSERT_EQ(BookSave("krfon"), 0);
@@ -320,7 +320,7 @@ TEST_F(PhoneBookTest, ClearBlankFindAndAdd) {
   BookBlankSlot(1);
   const PhoneEntry& b = gPhoneBook.entries[1];
   EXPECT_TRUE(BookSlotBlank(b));
-  EXPECT_EQ(b.speed, 9600);
+  EXPECT_EQ(+b.speed, 9600);
   EXPECT_EQ(b.parity, 2);
   EXPECT_EQ(b.emulation, 'V');
   EXPECT_EQ(b.protocol, 'X');
@@ -329,7 +329,7 @@ TEST_F(PhoneBookTest, ClearBlankFindAndAdd) {
   EXPECT_EQ(BookAddEntry("Offered", "555-0200"), 1);
   EXPECT_EQ(Name(1), "Offered");
   EXPECT_EQ(gPhoneBook.entries[1].changed, 0);
-  EXPECT_EQ(gPhoneBook.entries[1].speed, 9600);
+  EXPECT_EQ(+gPhoneBook.entries[1].speed, 9600);
 
   for (int i = 0; i < 200; ++i) ENTRY_SET_TEXT(gPhoneBook.entries[i].number, "x");
   EXPECT_EQ(BookAddEntry("No room", "1"), -1);
