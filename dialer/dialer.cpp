@@ -6,6 +6,7 @@
 #include "dialer/dialer.h"
 
 #include <cctype>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -365,12 +366,29 @@ int Dial(int startIndex, int pageSize) {
   return connected ? 1 : 0;
 }
 
+bool NumberIsNetworkAddress(const char* number) {
+  for (const char* p = number; *p; ++p) {
+    if (*p == ':' || *p == '/') return true;
+    // Letters of a telephone number: dialing codes A to J and the modem's
+    // dial modifiers; a letter after a caret is a control character.
+    int c = std::toupper(static_cast<unsigned char>(*p));
+    bool afterCaret = p > number && p[-1] == '^';
+    if (std::isalpha(c) && !afterCaret && !(c >= 'A' && c <= 'J') && !std::strchr("PRSTW", c)) return true;
+  }
+  return false;
+}
+
 void DialNumber(char* number) {
   if (!number) return;
   const int pacing = gConfig.Options.DialPacing;
-  for (char* p = number; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  // A network address for the virtual modem (host:port, a socket path, a
+  // host name) goes out as it stands: upper-casing would spoil a path, and
+  // its letters are not dialing codes.
+  const bool network = NumberIsNetworkAddress(number);
+  if (!network)
+    for (char* p = number; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
   for (const char* p = number; *p; ++p) {
-    if (*p >= 'A' && *p <= 'J') {
+    if (!network && *p >= 'A' && *p <= 'J') {
       PortSendString(BookDialCode(*p).c_str(), pacing);
     } else {
       // Sent as it is; a caret alone would be read as caret notation, so it

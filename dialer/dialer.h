@@ -19,6 +19,10 @@ int Dial(int startIndex, int pageSize);
 // replaced by their dialing codes (caret notation), DialPacing after each
 // character.
 void DialNumber(char* number);
+// A number the virtual modem dials over the network (it holds ':' or '/', or
+// a letter that is neither a dialing code A to J nor a dial modifier P, R,
+// S, T, W): sent as it stands, without upper-casing or codes.
+bool NumberIsNetworkAddress(const char* number);
 
 // What one answer line of the modem means, tested in this order against the
 // configured strings (upper-cased; an empty string matches every line):

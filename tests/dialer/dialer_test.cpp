@@ -340,13 +340,30 @@ TEST_F(DialerLineTest, NumbersGoOutUpperCasedWithDialingCodesInCaretNotation) {
   BookSetDialCode('A', "9^~");
   BookSetDialCode('B', "1^M");
   gConfig.Options.DialPacing = 7;
-  char number[41] = "b5a^xk-,";
+  char number[41] = "b5a^xw-,";
   DialNumber(number);
-  EXPECT_STREQ(number, "B5A^XK-,");
-  EXPECT_EQ(LineSoFar(), "1\r59^XK-,");
+  EXPECT_STREQ(number, "B5A^XW-,");
+  EXPECT_EQ(LineSoFar(), "1\r59^XW-,");
   // The pacing after every character sent, codes included; "^~" is a half
   // second pause of its own.
   EXPECT_EQ(pauses, (std::vector<int>{7, 7, 7, 7, 0, 500, 7, 7, 7, 7, 7, 7}));
+}
+
+// Numbers the virtual modem dials over the network go out as they stand:
+// their letters are neither upper-cased nor taken for dialing codes.
+TEST_F(DialerLineTest, NetworkAddressesGoOutAsTheyStand) {
+  BookSetDialCode('A', "9,");
+  BookSetDialCode('B', "1");
+  gConfig.Options.DialPacing = 0;
+  const std::pair<const char*, bool> cases[] = {
+      {"bbs.example.org:23", true}, {"/tmp/Bbs.sock", true}, {"localhost", true},
+      {"a555-1234", false}, {"B1W555P2T", false}, {"^m5", false},
+  };
+  for (const auto& [text, network] : cases) EXPECT_EQ(NumberIsNetworkAddress(text), network) << text;
+  char number[41] = "Bbs.Example.org:2323";
+  DialNumber(number);
+  EXPECT_STREQ(number, "Bbs.Example.org:2323");
+  EXPECT_EQ(LineSoFar(), "Bbs.Example.org:2323");
 }
 
 TEST_F(DialerLineTest, BusyThenConnectSetsTheLineUpForTheEntryAndCountsTheCall) {
