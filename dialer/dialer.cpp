@@ -356,7 +356,9 @@ int Dial(int startIndex, int pageSize) {
 
   book.current = savedCurrent;
   if (!connected) {
-    PortFlush();
+    // Only what came in is thrown away: the carriage returns that abandon
+    // the call may still be on their way out, and the modem must get them.
+    PortFlushInput();
     Pause(100);
     PortOpen(cfg.Line.Port, cfg.Line.Speed, cfg.Line.Parity, cfg.Line.DataBits, cfg.Line.StopBits);
     PhoneBookScreenRedraw();
