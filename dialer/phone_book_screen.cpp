@@ -10,9 +10,14 @@
 
 #include "config/config.h"
 #include "dialer/book_screen_parts.h"
+#include "dialer/dialer.h"
 #include "dialer/phone_book.h"
+#include "platform/display.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard.h"
 #include "screen/console.h"
 #include "screen/menu.h"
+#include "screen/windows.h"
 
 PhoneScreenState gPhoneScreen;
 
@@ -193,4 +198,158 @@ void PhoneBookScreenRedraw() {
   DrawPanel();
   gPhoneScreen.fullRedraw = true;
   PhoneListDraw(true);
+}
+
+namespace {
+
+constexpr uint16_t kKeyInsert = 0x5200;
+
+constexpr const char* kLoopHelp =
+    "\xB1 Arrows \xB1 PgDn \xB1 PgUp \xB1 Home \xB1 End \xB1 Use commands above  \xB1 ESC to exit dialer \xB1";
+
+std::string BookFile() { return CONFIG_TEXT(gConfig.Options.PhoneFile); }
+
+int NextSlot(int slot, int step) {
+  slot += step;
+  if (slot > gPhoneBook.lastSlot) return 0;
+  if (slot < 0) return gPhoneBook.lastSlot;
+  return slot;
+}
+
+// Marks the slot when nothing is marked (the dialer and the erase work on
+// marks); returns whether it did.
+bool MarkWhenNoneMarked(int slot) {
+  if (BookCountMarks() != 0) return false;
+  gPhoneBook.marks[slot] = BookNewMark(slot);
+  return true;
+}
+
+// Dials the marked entries, or the current one when none is marked.
+int DialFromCurrent() {
+  int slot = gPhoneBook.current;
+  bool temporary = MarkWhenNoneMarked(slot);
+  int connected = Dial(slot, PhoneListPageSize());
+  if (temporary) gPhoneBook.marks[slot] = kUnmarked;
+  return connected;
+}
+
+enum class KeyResult { Stay, Leave, Connected };
+
+// The keys this screen acts on; any other key is left for the terminal.
+bool ScreenKey(uint16_t key) {
+  switch (key) {
+    case kKeyUp: case kKeyDown: case kKeyPgUp: case kKeyPgDn: case kKeyHome: case kKeyEnd:
+    case kKeyEscape: case kKeyEnter: case kKeyPadEnter: case kKeyDelete: case kKeyInsert:
+      return true;
+    default:
+      break;
+  }
+  int ch = std::toupper(key & 0xFF);
+  return ch != 0 && std::strchr(" EMUSXRFPLN!VDC", ch) != nullptr;
+}
+
+// One key of the loop, already taken from the queue.
+KeyResult HandleKey(uint16_t key) {
+  int& current = gPhoneBook.current;
+  int page = PhoneListPageSize();
+  switch (key) {
+    case kKeyUp: current = NextSlot(current, -1); return KeyResult::Stay;
+    case kKeyDown: current = NextSlot(current, 1); return KeyResult::Stay;
+    case kKeyPgUp: current = NextSlot(current, -page); return KeyResult::Stay;
+    case kKeyPgDn: current = NextSlot(current, page); return KeyResult::Stay;
+    case kKeyHome: current = 0; return KeyResult::Stay;
+    case kKeyEnd: current = gPhoneBook.lastSlot; return KeyResult::Stay;
+    case kKeyEscape: return KeyResult::Leave;
+    case kKeyEnter:
+    case kKeyPadEnter:
+      return DialFromCurrent() == 1 ? KeyResult::Connected : KeyResult::Stay;
+    case kKeyDelete: BookEraseCommand(current); return KeyResult::Stay;
+    case kKeyInsert: BookInsertCommand(current); return KeyResult::Stay;
+    default: break;
+  }
+  switch (std::toupper(key & 0xFF)) {
+    case ' ':
+      gPhoneBook.marks[current] = gPhoneBook.marks[current] ? kUnmarked : BookNewMark(current);
+      current = NextSlot(current, 1);
+      break;
+    case 'E': EntryEditor(current); break;
+    case 'M': BookMultipleMark(); break;
+    case 'U': BookUnmarkAll(); break;
+    case 'S': BookSortCommand(); break;
+    case 'X': BookExchangeMarked(); break;
+    case 'R':
+      BookHelp("\xB1 Compressing dialing directory... please wait                                \xB1");
+      BookCompress();
+      break;
+    case 'F': BookAnnounceEntry(current); break;
+    case 'P': BookPrintCommand(); break;
+    case 'L': BookLoadOtherCommand(); break;
+    case 'N': BookSaveAsNativeCommand(); break;
+    case '!':
+      BookUndo();
+      current = std::min(current, gPhoneBook.lastSlot);
+      break;
+    case 'V': BookViewScriptCommand(current); break;
+    case 'D': DialCodesEditor(); break;
+    case 'C': BookCommentFileCommand(current); break;
+    default: break;
+  }
+  return KeyResult::Stay;
+}
+
+bool MovesOnly(uint16_t key) {
+  return key == kKeyUp || key == kKeyDown || key == kKeyPgUp || key == kKeyPgDn || key == kKeyHome ||
+         key == kKeyEnd || (key & 0xFF) == ' ';
+}
+
+}  // namespace
+
+int PhoneBookScreen(const char* dialList) {
+  SavedScreen saved;
+  ScreenSave(&saved);
+  CursorShape shape = DisplayGetCursorShape();
+  auto leave = [&](int result) {
+    if (gPhoneBook.exists) BookSave(BookFile());
+    ScreenRestore(&saved);
+    DisplaySetCursorShape(shape);
+    return result;
+  };
+  CursorHidden();
+  if (!gPhoneBook.exists) {
+    BookHelp("\xB1 Loading Dialing Directory...                                                 \xB1");
+    if (BookOpen() < 0) {
+      ScreenRestore(&saved);
+      DisplaySetCursorShape(shape);
+      return -1;
+    }
+  }
+  gPhoneBook.current = std::clamp(gPhoneBook.current, 0, gPhoneBook.lastSlot);
+  PhoneBookScreenRedraw();
+
+  if (dialList) {
+    BookUnmarkAll();
+    BookMarkList(dialList);
+    return leave(DialFromCurrent());
+  }
+
+  BookHelp(kLoopHelp);
+  for (;;) {
+    PhoneListDraw(false);
+    uint16_t key = 0;
+    while (!KeyboardPeek(&key)) KeyboardWaitAvailable(15);
+    // A key of no meaning here closes the screen and stays waiting: it is
+    // the first key the terminal handles.
+    if (!ScreenKey(key)) return leave(0);
+    GetKey(0);
+    KeyResult result = HandleKey(key);
+    if (result == KeyResult::Leave) return leave(0);
+    if (result == KeyResult::Connected) return leave(1);
+    if (!MovesOnly(key)) {
+      // Boxes, menus and prompts leave the cursor shown and the help line
+      // changed; the book may have changed anywhere.
+      CursorHidden();
+      PhoneBookScreenRedraw();
+      BookHelp(kLoopHelp);
+    }
+  }
 }
