@@ -16,7 +16,9 @@
 #include "emulation/emulation.h"
 #include "capture/capture_state.h"
 #include "capture/scrollback_view.h"
+#include "core/phone_book_session.h"
 #include "core/programs.h"
+#include "dialer/dialer.h"
 #include "keys/macro_file.h"
 #include "keys/macro_screens.h"
 #include "keys/translate_tables.h"
@@ -140,7 +142,7 @@ void ChangeDirectory() {
 // The commands whose work is not in this version: each says so instead of
 // doing nothing.  "RUN SCRIPT" matches with an argument, like when it runs.
 void NotInThisVersion(const std::string& text) {
-  for (const char* name : {"CONFIG", "PORTCONFIG", "CONFIGEMU", "DIALER", "LEARN SCRIPT"})
+  for (const char* name : {"CONFIG", "PORTCONFIG", "CONFIGEMU", "LEARN SCRIPT"})
     if (text == name) CommandNotAvailable(name);
   if (StartsWith(text, "RUN SCRIPT")) CommandNotAvailable("RUN SCRIPT");
 }
@@ -183,6 +185,10 @@ void RunCommand(const char* input) {
     chosenOnHelpScreen = true;
   }
   NotInThisVersion(text);
+  if (text == "DIALER") {
+    SessionRunDialer();
+    gCommands.logonPassword = DialerLogonPassword();
+  }
   if (text == "PASSWORD") {
     PortSendString(gCommands.logonPassword.c_str(), cfg.Options.MacroPacing);
     PortWrite(0x0D);

@@ -10,6 +10,7 @@
 
 #include "capture/capture_state.h"
 #include "config/config.h"
+#include "core/phone_book_session.h"
 #include "core/session.h"
 #include "platform/child_process.h"
 #include "platform/clock.h"
@@ -111,6 +112,9 @@ void ShellEscape(const std::string& text) {
   const Config& cfg = gConfig;
   std::string command = text.size() > 1 && text[0] == ':' ? text.substr(1) : std::string();
   std::string before = CurrentDir();
+  // The book is saved first, so that what runs in the shell sees it as it
+  // is, and read again afterwards, in case it was changed there.
+  SessionReleasePhoneBook();
   ReturnTo(WorkDir);
   SavedScreen saved;
   ScreenSave(&saved);
@@ -134,6 +138,7 @@ void ShellEscape(const std::string& text) {
   ScreenRestore(&saved);
   CursorTerminal();
   ReturnTo(before);
+  SessionOpenPhoneBook();
 }
 
 void EditFile(const std::string& givenName) {

@@ -13,6 +13,7 @@
 #include "keys/macro_file.h"
 #include "config/config.h"
 #include "core/mouse.h"
+#include "core/phone_book_session.h"
 #include "core/status_line.h"
 #include "core/terminal.h"
 #include "emulation/emulation.h"
@@ -267,6 +268,7 @@ void ExitProgram() {
   MouseStop();
   TreeStop();
   MacroSave();
+  SessionReleasePhoneBook();
   if (gConfig.Options.Log) LogStop(1);
   ConSetLines25();
   EmuDone();

@@ -18,6 +18,7 @@
 #include "config/config.h"
 #include "config/config_check.h"
 #include "core/mouse.h"
+#include "core/phone_book_session.h"
 #include "core/programs.h"
 #include "core/receive_filter.h"
 #include "core/session.h"
@@ -187,6 +188,10 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
   }
   int termRows = cfg.Display.ScreenRows - (cfg.Display.StatusLine ? 1 : 0);
   ConWindow(1, 1, 80, termRows);
+
+  // The phone book, before the macros; a user who gives up on it ends here.
+  SessionInstallPhoneBookHooks();
+  SessionOpenPhoneBook();
 
   MacroSetCommandRunner(RunCommand);
   KeysSetFileErrorExit(FileErrorExit);

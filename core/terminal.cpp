@@ -85,6 +85,8 @@ void EchoShow() {
   }
 }
 
+}  // namespace
+
 // Without a script interpreter a named script cannot run; the user is told
 // so rather than left wondering.
 void RunScript(const std::string& name) {
@@ -94,6 +96,8 @@ void RunScript(const std::string& name) {
   else
     CommandNotAvailable("RUN SCRIPT");
 }
+
+namespace {
 
 // Reads keys until Y or N; echoes the answer.
 bool AskYesNo() {

@@ -10,6 +10,8 @@
 
 #include "core/commands.h"
 #include "config/config.h"
+#include "core/terminal.h"
+#include "dialer/phone_book.h"
 #include "emulation/emulation.h"
 #include "keys/translate_tables.h"
 #include "platform/display.h"
@@ -171,6 +173,47 @@ TEST_F(CommandsTest, HangUpOnASocketLineDisconnectsThenReconnects) {
   PortClose();
 }
 
+// DIALER: an entry with a script connects through a modem on the socket
+// line; the script's name reaches the script runner once the phone book
+// screen has closed, and PASSWORD sends the connected entry's password.
+std::string gScriptRun;
+TEST_F(CommandsTest, DialerHandsTheConnectScriptToTheRunnerAndPasswordSendsTheEntrysPassword) {
+  SocketPeer peer(dir_.File("line.sock"));
+  gConfig.Line.Port = 9;
+  std::strcpy(gConfig.Line.PipeName, peer.path().c_str());
+  PortOpen(9, 2400, 0, 8, 1);
+  ASSERT_TRUE(peer.Accept());
+  ASSERT_EQ(BookLoad("KRFON"), kBookNative);
+  PhoneEntry& entry = gPhoneBook.entries[0];
+  ENTRY_SET_TEXT(entry.name, "Alpha");
+  ENTRY_SET_TEXT(entry.number, "555");
+  ENTRY_SET_TEXT(entry.script, "login.cmd");
+  ENTRY_SET_TEXT(entry.password, "sesame");
+  std::FILE* script = std::fopen("login.cmd", "w");
+  ASSERT_NE(script, nullptr);
+  std::fclose(script);
+  TerminalSetScriptRunner([](const char* name, const char* args) { gScriptRun = std::string(name) + "|" + args; });
+
+  std::thread modem([&] {
+    std::string heard;
+    for (int i = 0; i < 50 && heard.find("ATDT555\r") == std::string::npos; ++i) heard += peer.Receive(64, 200);
+    peer.Send("CONNECT 2400\r");
+  });
+  KeyboardPush(0x1C0D);  // Enter: dial the current entry
+  RunCommand("DIALER");
+  modem.join();
+  EXPECT_EQ(gScriptRun, "login.cmd|");
+  EXPECT_TRUE(gTerminal.connectScript.empty());
+  EXPECT_EQ(gPhoneBook.entries[0].total_calls, 1);
+  peer.Drain();
+  Run("PASSWORD");
+  EXPECT_EQ(peer.Receive(7), "sesame\r");
+
+  TerminalSetScriptRunner(nullptr);
+  BookRelease();
+  PortClose();
+}
+
 // The command processor as a recorder: each start appends its arguments,
 // one line per start, to a file beside it.
 class ShellCommandsTest : public CommandsTest {
@@ -242,7 +285,7 @@ void WatchDisplay() {
 TEST_F(CommandsTest, CommandsOfLaterVersionsSayTheyAreNotAvailable) {
   const std::pair<const char*, const char*> cases[] = {
       {"CONFIG", "CONFIG"},         {"portconfig", "PORTCONFIG"},       {"CONFIGEMU", "CONFIGEMU"},
-      {"DIALER", "DIALER"},         {"RUN SCRIPT", "RUN SCRIPT"},       {"RUN SCRIPT login", "RUN SCRIPT"},
+      {"RUN SCRIPT", "RUN SCRIPT"},       {"RUN SCRIPT login", "RUN SCRIPT"},
       {"LEARN SCRIPT", "LEARN SCRIPT"}};
   DisplaySetChangeListener(&WatchDisplay);
   for (const auto& [command, name] : cases) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "capture/capture_state.h"
@@ -12,6 +13,7 @@
 #include "core/commands.h"
 #include "core/emulation_host.h"
 #include "config/config.h"
+#include "dialer/phone_book.h"
 #include "core/mouse.h"
 #include "platform/mouse.h"
 #include "core/receive_filter.h"
@@ -220,28 +222,32 @@ TEST_F(TerminalSession, ClickSendsTheLetterUnderThePointer) {
   MouseSetAvailable(false);
 }
 
-// Start-up work of later versions (a script named with /S, the dialer at
-// start-up) says it is not available instead of doing nothing.
-TEST_F(TerminalSession, StartupScriptAndDialerSayTheyAreNotAvailable) {
+// Start-up work: a script named with /S says scripts are not available; the
+// dialer at start-up opens the phone book screen (a book is created), and
+// ESC leaves it for the terminal.
+TEST_F(TerminalSession, StartupScriptSaysNotAvailableAndDialerOpensThePhoneBook) {
+  CONFIG_SET_TEXT(gConfig.Options.PhoneFile, dir_.File("KRFON"));
   const std::pair<const char*, int16_t> cases[] = {{"login", 0}, {"", 1}};
   for (const auto& [script, dialer] : cases) {
     SessionStopThreads();
     gTerminal.startupScript = script;
     gConfig.Options.DialerOnStartup = dialer;
     SessionStartThreads();
-    std::string text = std::string(*script ? "RUN SCRIPT" : "DIALER") + " is not available in this version";
+    std::string text = *script ? "RUN SCRIPT is not available in this version" : "xFer entry info";
     EXPECT_TRUE(WaitUntil([&] {
       for (int r = 0; r < 25; ++r)
         if (DisplayRowText(r).find(text) != std::string::npos) return true;
       return false;
     })) << text;
-    KeyboardPush(0x3920);  // ends the pop-up
+    KeyboardPush(*script ? 0x3920 : 0x011B);  // ends the pop-up, leaves the phone book
     // Then the terminal takes keys as usual.
     Type(0x1E61);
     EXPECT_EQ(peer_->Receive(1), "a") << text;
   }
   gTerminal.startupScript.clear();
   gConfig.Options.DialerOnStartup = 0;
+  BookRelease();
+  EXPECT_EQ(std::filesystem::file_size(dir_.File("KRFON")), 43920u);
 }
 
 // When the far side closes the line, one line in the terminal area says so
