@@ -226,7 +226,7 @@ void EntryEditor(int slot) {
   MenuItemSet(&items[7], " Duplex", c, w, 0, 2, 'f', ToggleDuplex, form.duplex);
   MenuItemSet(&items[8], "", 0, 0, 0, 0, ' ', nullptr, nullptr);
   MenuItemSet(&items[9], " sCript", c, w, 30, 3, 's', nullptr, form.script);
-  MenuItemSet(&items[10], " pAssword", c, w, 30, 3, 's', nullptr, form.password);
+  MenuItemSet(&items[10], " pAssword", c, w, 30, 3, 'p', nullptr, form.password);
   MenuItemSet(&items[11], "", 0, 0, 0, 0, ' ', nullptr, nullptr);
   MenuItemSet(&items[12], " pRotocol", c, w, 0, 3, 'f', ChooseProtocol, form.protocol);
   MenuItemSet(&items[13], " Emulation", c, w, 0, 2, 'f', ChooseEmulation, form.emulation);

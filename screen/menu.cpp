@@ -49,6 +49,15 @@ void ValueText(const MenuItem& item, char* out, size_t size) {
     case 's':
       if (v) std::snprintf(out, size, "%s", static_cast<const char*>(v));
       break;
+    case 'p':
+      // A password: one asterisk per character, so it is not read over a
+      // shoulder; the text itself shows only while it is edited.
+      if (v) {
+        size_t n = std::min(std::strlen(static_cast<const char*>(v)), size - 1);
+        std::memset(out, '*', n);
+        out[n] = '\0';
+      }
+      break;
     case 'y':
       if (v) std::snprintf(out, size, "%s", *static_cast<const int16_t*>(v) ? "Yes" : "No");
       break;
@@ -83,7 +92,7 @@ std::vector<int32_t> NumberIgnoreList(bool hex) {
 void EditValue(MenuItem& item) {
   int length = std::max(item.editLength, 0);
   std::vector<char> buffer(static_cast<size_t>(std::max(length, 16)) + 1, '\0');
-  if (item.kind == 's') {
+  if (item.kind == 's' || item.kind == 'p') {
     if (item.value) std::strncpy(buffer.data(), static_cast<const char*>(item.value), static_cast<size_t>(length));
   } else {
     ValueText(item, buffer.data(), buffer.size());
@@ -109,7 +118,8 @@ void EditValue(MenuItem& item) {
     case 'l':
       *static_cast<int32_t*>(item.value) = static_cast<int32_t>(std::strtol(buffer.data(), nullptr, 10));
       break;
-    case 's': {
+    case 's':
+    case 'p': {
       char* out = static_cast<char*>(item.value);
       std::memcpy(out, buffer.data(), static_cast<size_t>(length));
       out[length] = '\0';
@@ -175,7 +185,7 @@ int MenuDrawItems(int selected, int firstShown, int rowOffset, int columnOffset,
     char value[256];
     ValueText(item, value, sizeof value);
     int valueLength = static_cast<int>(std::strlen(value));
-    uint8_t filler = (item.kind == 's' || item.kind == 'f') ? 0xB0 : ' ';
+    uint8_t filler = (item.kind == 's' || item.kind == 'p' || item.kind == 'f') ? 0xB0 : ' ';
     for (int i = 0; i < item.valueWidth; ++i) {
       int c = item.valueColumn + i;
       if (c < 0 || c >= width) continue;
@@ -322,6 +332,7 @@ int32_t MenuRun(int left, int top, int right, int bottom, int statusRow, MenuIte
       case 'h':
       case 'l':
       case 's':
+      case 'p':
         if (statusRow > 0) HelpLine(editHelpLines, statusRow, selected, colors.helpFg, colors.helpBg);
         ConSetColor(colors.highlightFg);
         ConSetBackground(colors.highlightBg);

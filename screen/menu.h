@@ -10,7 +10,7 @@ struct MenuItem {
   int32_t valueWidth;   // cells of the value column
   int32_t editLength;   // most characters the line editor takes for the value
   int32_t hotLetter;    // 1-based position of the hot letter in text; 0 = none
-  char kind;            // 'c' 'd' 'h' 'l' 's' 'y' 'o' 'n' 'f' 'g' 'r'
+  char kind;            // 'c' 'd' 'h' 'l' 's' 'p' (text shown masked) 'y' 'o' 'n' 'f' 'g' 'r'
   void (*action)(void* value);  // kinds 'f' and 'g'
   void* value;          // what the item shows and edits (or the argument of action)
 };

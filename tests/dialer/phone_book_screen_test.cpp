@@ -621,6 +621,7 @@ TEST_F(EntryEditorTest, FormShowsTheEntrysSettings) {
   gPhoneBook.entries[4].protocol = 'Q';
   gPhoneBook.entries[4].duplex = 1;
   gPhoneBook.entries[4].data_bits = 5;
+  ENTRY_SET_TEXT(gPhoneBook.entries[4].password, "sesame");
   Push({keys::Esc});
   StartRecording();
   EntryEditor(4);
@@ -632,11 +633,15 @@ TEST_F(EntryEditorTest, FormShowsTheEntrysSettings) {
   EXPECT_EQ(value(8), "O                 ");
   EXPECT_EQ(value(9), "8                 ") << "anything but 7 shows as 8";
   EXPECT_EQ(value(11).substr(0, 14), "HALF (ECHO ON)");
+  // The password shows as asterisks, never as its text.
+  EXPECT_EQ(value(14).substr(0, 7), "******\xB0");
+  for (const std::string& row : form) EXPECT_EQ(row.find("sesame"), std::string::npos) << row;
   EXPECT_EQ(value(16).substr(0, 12), " [Undefined]");
   EXPECT_EQ(value(17).substr(0, 4), "ANSI");
   // Leaving without a change stores the shown protocol: the blank of " [Undefined]".
   EXPECT_EQ(gPhoneBook.entries[4].protocol, ' ');
   EXPECT_EQ(gPhoneBook.entries[4].data_bits, 8);
+  EXPECT_EQ(ENTRY_TEXT(gPhoneBook.entries[4].password), "sesame");
 }
 
 class OfferNumberTest : public PhoneBookScreenTest {};
