@@ -1,5 +1,6 @@
 // The port driver: the only code that talks to the line, a serial port
-// (COM1 to COM8 through termios) or a Unix-domain socket (Port 9, PipeName).
+// (COM1 to COM8 through termios), the virtual modem (COMn whose KRTERM_COMn
+// is "modem") or a Unix-domain socket (Port 9, PipeName).
 // It keeps the receive queue, writes with and without regard to a received
 // XOFF, sends modem strings in caret notation, reports the modem signals and
 // counts bytes for the rate display.
