@@ -83,8 +83,11 @@ send_keys Space
 sleep 0.5
 screen_text | tail -1 | grep -q "Offline" && fail "offline after the connection"
 
+# The far side answers in upper case: the text on screen came through the
+# call (the carriage return it sends back may put its closing bracket over the
+# opening one, so only the word is looked for).
 send_keys "guest" Enter
-wait_screen "[GUEST"
+wait_screen "GUEST"
 grep -q "guest" "$E2E_DIR/far.log" || fail "the far side did not get what was typed"
 
 # HANG-UP: DTR is ignored, so the configured hang-up string ends the call.
