@@ -1,10 +1,8 @@
 // Finding and reading KEYLIST.
 #include "keys/key_list.h"
 
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "keys/keys_fatal.h"
 #include "platform/file_names.h"
@@ -13,29 +11,10 @@ namespace {
 
 constexpr const char* kKeyListName = "KEYLIST";
 
-std::string ExecutableDir() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "";
-  std::string path(buffer, static_cast<size_t>(n));
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 }  // namespace
 
 std::string KeyListPath() {
-  if (FileExistsNoCase("", kKeyListName)) return FindFileNoCase("", kKeyListName);
-  std::vector<std::string> dirs;
-  if (const char* data = std::getenv("KRTERM_DATA"); data && *data) dirs.push_back(data);
-  std::string exe = ExecutableDir();
-  if (!exe.empty()) {
-    dirs.push_back(exe);
-    dirs.push_back(exe + "/../share/kestrune");
-  }
-  for (const std::string& dir : dirs)
-    if (FileExistsNoCase(dir, kKeyListName)) return FindFileNoCase(dir, kKeyListName);
-  return "";
+  return FindDataFile(kKeyListName);
 }
 
 bool KeyListRead(std::vector<KeyListEntry>* entries) {

@@ -2,8 +2,12 @@
 #include "platform/file_names.h"
 
 #include <dirent.h>
+#include <unistd.h>
 #include <strings.h>
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -56,4 +60,27 @@ std::string FindFileNoCase(const std::string& dir, const std::string& name) {
 bool FileExistsNoCase(const std::string& dir, const std::string& name) {
   std::string found;
   return FindEntry(Resolve(dir), name, &found);
+}
+
+std::string ExecutableDir() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return "";
+  std::string path(buffer, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string FindDataFile(const std::string& name) {
+  if (FileExistsNoCase("", name)) return FindFileNoCase("", name);
+  std::vector<std::string> dirs;
+  if (const char* data = std::getenv("KRTERM_DATA"); data && *data) dirs.push_back(data);
+  std::string exe = ExecutableDir();
+  if (!exe.empty()) {
+    dirs.push_back(exe);
+    dirs.push_back(exe + "/../share/kestrune");
+  }
+  for (const std::string& dir : dirs)
+    if (FileExistsNoCase(dir, name)) return FindFileNoCase(dir, name);
+  return "";
 }

@@ -19,3 +19,11 @@ std::string FindFileNoCase(const std::string& dir, const std::string& name);
 
 // True when some entry of `dir` matches `name` ignoring case.
 bool FileExistsNoCase(const std::string& dir, const std::string& name);
+
+// The directory the running program's file is in, "" when unknown.
+std::string ExecutableDir();
+
+// A data file installed with the program (KEYLIST, KR.MDM): looked up, in any
+// letter case, in the current directory, then in $KRTERM_DATA, then beside
+// the program and in ../share/kestrune from it.  "" when none holds it.
+std::string FindDataFile(const std::string& name);

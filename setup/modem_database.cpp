@@ -1,10 +1,8 @@
 // Reading and writing the modem database KR.MDM.
 #include "setup/modem_database.h"
 
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -104,15 +102,6 @@ void WalkEntries(const std::string& image, Visit visit) {
   }
 }
 
-std::string ExecutableDir() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "";
-  std::string path(buffer, static_cast<size_t>(n));
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 }  // namespace
 
 ModemEntry ModemEntryDefaults() {
@@ -135,17 +124,7 @@ ModemEntry ModemEntryDefaults() {
 }
 
 std::string ModemDatabasePath() {
-  if (FileExistsNoCase("", kModemDatabaseName)) return FindFileNoCase("", kModemDatabaseName);
-  std::vector<std::string> dirs;
-  if (const char* data = std::getenv("KRTERM_DATA"); data && *data) dirs.push_back(data);
-  std::string exe = ExecutableDir();
-  if (!exe.empty()) {
-    dirs.push_back(exe);
-    dirs.push_back(exe + "/../share/kestrune");
-  }
-  for (const std::string& dir : dirs)
-    if (FileExistsNoCase(dir, kModemDatabaseName)) return FindFileNoCase(dir, kModemDatabaseName);
-  return "";
+  return FindDataFile(kModemDatabaseName);
 }
 
 bool ModemDatabaseNames(const std::string& path, std::vector<std::string>* names) {

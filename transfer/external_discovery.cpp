@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/file_names.h"
 #include "transfer/external_command.h"
 #include "transfer/external_table.h"
 
@@ -16,15 +17,6 @@ std::string gProgramDir;
 bool Executable(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-std::string OwnBinaryDir() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "";
-  std::string path(buffer, static_cast<size_t>(n));
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -110,7 +102,7 @@ std::string WithProgram(const std::string& text, const std::string& path) {
 
 void ProtocolProgramDirSet(const std::string& dir) { gProgramDir = dir; }
 
-std::string ProtocolProgramDir() { return gProgramDir.empty() ? OwnBinaryDir() : gProgramDir; }
+std::string ProtocolProgramDir() { return gProgramDir.empty() ? ExecutableDir() : gProgramDir; }
 
 std::string LocateProtocolProgram(const std::string& name) {
   if (name.empty()) return "";
