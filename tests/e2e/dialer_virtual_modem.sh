@@ -24,12 +24,18 @@ log = open(sys.argv[3], "ab", buffering=0)
 while True:
     client, _ = server.accept()
     client.sendall(b"login: ")
+    line = b""
     while True:
         data = client.recv(4096)
         if not data:
             break
         log.write(data)
-        client.sendall(b"[" + data.upper() + b"]")
+        # Answer a whole line at a time: keys typed quickly may arrive in
+        # several pieces, and the answer must not depend on how they split.
+        line += data
+        while b"\r" in line:
+            head, line = line.split(b"\r", 1)
+            client.sendall(b"[" + head.upper() + b"]\r\n")
     client.close()
 PY
 PIDS+=($!)
@@ -83,11 +89,10 @@ send_keys Space
 sleep 0.5
 screen_text | tail -1 | grep -q "Offline" && fail "offline after the connection"
 
-# The far side answers in upper case: the text on screen came through the
-# call (the carriage return it sends back may put its closing bracket over the
-# opening one, so only the word is looked for).
+# The far side answers each line in upper case: the text on screen came
+# through the call.
 send_keys "guest" Enter
-wait_screen "GUEST"
+wait_screen "[GUEST]"
 grep -q "guest" "$E2E_DIR/far.log" || fail "the far side did not get what was typed"
 
 # HANG-UP: DTR is ignored, so the configured hang-up string ends the call.
