@@ -23,6 +23,19 @@ constexpr int kScreenColumns = 80;
 
 uint8_t MenuAttr(int fg, int bg) { return static_cast<uint8_t>(((bg & 7) << 4) | (fg & 0x0F) | ((fg & 0x10) << 3)); }
 
+// Numbers are read and written byte-wise: an item may point straight at a
+// field of the packed configuration record, which need not be aligned.
+template <typename T>
+T Load(const void* v) {
+  T value;
+  std::memcpy(&value, v, sizeof value);
+  return value;
+}
+template <typename T>
+void Store(void* v, T value) {
+  std::memcpy(v, &value, sizeof value);
+}
+
 int LastItem(const MenuItem* items) {
   int i = 0;
   while (std::strcmp(items[i].text, kMenuEnd) != 0) ++i;
@@ -38,13 +51,13 @@ void ValueText(const MenuItem& item, char* out, size_t size) {
       if (v) std::snprintf(out, size, "%c", *static_cast<const char*>(v));
       break;
     case 'd':
-      if (v) std::snprintf(out, size, "%d", *static_cast<const int16_t*>(v));
+      if (v) std::snprintf(out, size, "%d", Load<int16_t>(v));
       break;
     case 'h':
-      if (v) std::snprintf(out, size, "%X", *static_cast<const uint16_t*>(v));
+      if (v) std::snprintf(out, size, "%X", Load<uint16_t>(v));
       break;
     case 'l':
-      if (v) std::snprintf(out, size, "%ld", static_cast<long>(*static_cast<const int32_t*>(v)));
+      if (v) std::snprintf(out, size, "%ld", static_cast<long>(Load<int32_t>(v)));
       break;
     case 's':
       if (v) std::snprintf(out, size, "%s", static_cast<const char*>(v));
@@ -59,10 +72,10 @@ void ValueText(const MenuItem& item, char* out, size_t size) {
       }
       break;
     case 'y':
-      if (v) std::snprintf(out, size, "%s", *static_cast<const int16_t*>(v) ? "Yes" : "No");
+      if (v) std::snprintf(out, size, "%s", Load<int16_t>(v) ? "Yes" : "No");
       break;
     case 'o':
-      if (v) std::snprintf(out, size, "%s", *static_cast<const int16_t*>(v) ? "On" : "Off");
+      if (v) std::snprintf(out, size, "%s", Load<int16_t>(v) ? "On" : "Off");
       break;
     case 'f':
       // Small numbers stand in for "no text" in some tables; only a real
@@ -109,15 +122,22 @@ void EditValue(MenuItem& item) {
     case 'c':
       *static_cast<char*>(item.value) = buffer[0];
       break;
-    case 'd':
-      *static_cast<int16_t*>(item.value) = static_cast<int16_t>(std::strtol(buffer.data(), nullptr, 10));
+    case 'd': {
+      // A number the field cannot hold leaves the field as it was.
+      long number = std::strtol(buffer.data(), nullptr, 10);
+      if (number >= INT16_MIN && number <= INT16_MAX) Store(item.value, static_cast<int16_t>(number));
       break;
-    case 'h':
-      *static_cast<uint16_t*>(item.value) = static_cast<uint16_t>(std::strtoul(buffer.data(), nullptr, 16));
+    }
+    case 'h': {
+      unsigned long number = std::strtoul(buffer.data(), nullptr, 16);
+      if (number <= UINT16_MAX) Store(item.value, static_cast<uint16_t>(number));
       break;
-    case 'l':
-      *static_cast<int32_t*>(item.value) = static_cast<int32_t>(std::strtol(buffer.data(), nullptr, 10));
+    }
+    case 'l': {
+      long long number = std::strtoll(buffer.data(), nullptr, 10);
+      if (number >= INT32_MIN && number <= INT32_MAX) Store(item.value, static_cast<int32_t>(number));
       break;
+    }
     case 's':
     case 'p': {
       char* out = static_cast<char*>(item.value);
@@ -342,10 +362,7 @@ int32_t MenuRun(int left, int top, int right, int bottom, int statusRow, MenuIte
         break;
       case 'y':
       case 'o':
-        if (item.value) {
-          int16_t* flag = static_cast<int16_t*>(item.value);
-          *flag = *flag ? 0 : 1;
-        }
+        if (item.value) Store<int16_t>(item.value, Load<int16_t>(item.value) ? 0 : 1);
         break;
       case 'f':
       case 'g':
