@@ -13,6 +13,7 @@
 #include "capture/scrollback.h"
 #include "config/config.h"
 #include "core/session.h"
+#include "core/terminal.h"
 #include "emulation/emulation.h"
 #include "capture/capture_state.h"
 #include "capture/scrollback_view.h"
@@ -30,6 +31,8 @@
 #include "screen/console.h"
 #include "screen/virtual_screen.h"
 #include "screen/windows.h"
+#include "setup/config_menus.h"
+#include "setup/first_run.h"
 #include "transfer/front_end.h"
 
 namespace {
@@ -142,7 +145,7 @@ void ChangeDirectory() {
 // The commands whose work is not in this version: each says so instead of
 // doing nothing.  "RUN SCRIPT" matches with an argument, like when it runs.
 void NotInThisVersion(const std::string& text) {
-  for (const char* name : {"CONFIG", "PORTCONFIG", "CONFIGEMU", "LEARN SCRIPT"})
+  for (const char* name : {"LEARN SCRIPT"})
     if (text == name) CommandNotAvailable(name);
   if (StartsWith(text, "RUN SCRIPT")) CommandNotAvailable("RUN SCRIPT");
 }
@@ -151,6 +154,66 @@ void Status() {
   Config& cfg = gConfig;
   cfg.Display.StatusLine = cfg.Display.StatusLine ? 0 : 1;
   ScreenRelayout();
+}
+
+// The line opened again with the configured settings; a speed the line
+// cannot take is told in the terminal area.
+void ReopenPort() {
+  const Config& cfg = gConfig;
+  PortOpen(cfg.Line.Port, cfg.Line.Speed, cfg.Line.Parity, cfg.Line.DataBits, cfg.Line.StopBits);
+  if (std::string notice = PortSpeedNotice(); !notice.empty()) TerminalMessage((notice + "\n\r").c_str());
+  PortFlush();
+  PortSetXonXoff(cfg.Options.XonXoff);
+}
+
+// The settings whose change needs the line opened again.
+struct LineSettings {
+  int16_t port, parity, dataBits, stopBits, xonXoff, rtsCts;
+  int32_t speed;
+  bool operator==(const LineSettings&) const = default;
+};
+
+LineSettings CurrentLineSettings() {
+  const Config& cfg = gConfig;
+  return {cfg.Line.Port,     cfg.Line.Parity,        cfg.Line.DataBits, cfg.Line.StopBits,
+          cfg.Options.XonXoff, cfg.Line.RtsCts, cfg.Line.Speed};
+}
+
+// CONFIG: the configuration screen (the first-run dialogue when KR.CFG has
+// gone), then the record as saved is read back and what changed is acted
+// on: the line mode, the line, the translate tables, the emulation and the
+// status line.
+void Configure() {
+  Config& cfg = gConfig;
+  LineSettings before = CurrentLineSettings();
+  int16_t statusLine = cfg.Display.StatusLine;
+  if (ConfigExists())
+    ConfigMenus();
+  else
+    FirstRunSetup({DefaultEditor(), cfg.Display.ScreenRows});
+  ConfigLoad();
+  if (gLinesChanged) {
+    RunCommand("LINES");
+    gLinesChanged = false;
+  }
+  if (!(CurrentLineSettings() == before)) ReopenPort();
+  XlateLoadBoth();
+  EmuSelect(cfg.Options.Emulation);
+  if (cfg.Display.StatusLine != statusLine) {
+    cfg.Display.StatusLine = statusLine;
+    RunCommand("STATUS");
+    VsClear();
+  }
+}
+
+// CONFIGEMU: the emulation menu, then the terminal area laid out afresh so
+// that the emulation starts on a clean screen.
+void ConfigureEmulation() {
+  const Config& cfg = gConfig;
+  EmulationMenu();
+  EmuSelect(cfg.Options.Emulation);
+  ScreenRelayout();
+  EmuSelect(cfg.Options.Emulation);
 }
 
 }  // namespace
@@ -253,16 +316,26 @@ void RunCommand(const char* input) {
     StatusPopup(25, " LINEFEEDS are now ", cfg.Options.LineFeeds ? "on" : "off");
   }
   if (text == "HEAPWALK") HeapWalk();
+  if (text == "CONFIGEMU") {
+    ConfigureEmulation();
+    // OS2You's remote keyboard sends control characters XON/XOFF would eat.
+    if (cfg.Options.XonXoff == 1 && cfg.Options.Emulation == 2) text = "XFLOW";
+  }
   if (StartsWith(text, "XFLOW")) {
     cfg.Options.XonXoff = PresetForArgument(text, 6, cfg.Options.XonXoff);
     cfg.Options.XonXoff = cfg.Options.XonXoff ? 0 : 1;
     PortSetXonXoff(cfg.Options.XonXoff);
     StatusPopup(35, " XON/XOFF flow contol is now ", cfg.Options.XonXoff ? "on" : "off");
   }
+  if (text == "CONFIG") Configure();
   if (text == "CLRSCR") {
     VsSetForeground(cfg.Colors.TerminalFg);
     VsSetBackground(cfg.Colors.TerminalBg);
     VsClear();
+  }
+  if (text == "PORTCONFIG") {
+    PortMenu();
+    ReopenPort();
   }
   if (text == "KEYCONFIG" || text == "XLATETABLES") {
     MacroMenu();

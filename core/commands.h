@@ -11,7 +11,6 @@ struct CommandState {
   std::string logonPassword;    // of the phone book entry last connected
   std::string helpKeyDoorway;   // key bound to "DOORWAY", for the status line
   std::string helpKeyLearn;     // key bound to "LEARN SCRIPT"
-  bool linesChanged = false;    // the 50-line setting changed in the menus
 };
 
 extern CommandState gCommands;

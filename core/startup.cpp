@@ -44,6 +44,7 @@
 #include "screen/screen_image.h"
 #include "screen/virtual_screen.h"
 #include "screen/windows.h"
+#include "setup/first_run.h"
 #include "transfer/external_run.h"
 #include "transfer/front_end.h"
 
@@ -65,7 +66,12 @@ void StartupParseArguments(int argc, char** argv) {
 
 StartupConfigResult StartupLoadConfig() {
   StartupConfigResult result;
-  if (!ConfigExists()) {
+  if (!ConfigExists() && HostCurrentKind() == HostKind::Terminal) {
+    // On a display the user is asked for the device, modem, speed and
+    // colours; the dialogue writes KR.CFG.
+    FirstRunSetup({DefaultEditor(), gConsole.screenRows});
+  } else if (!ConfigExists()) {
+    // Without a display nobody can answer: the standard settings are used.
     ConfigSetCreationDefaults(0, 25);
     // A new configuration names an editor this machine has.
     CONFIG_SET_TEXT(gConfig.Options.Editor, DefaultEditor());

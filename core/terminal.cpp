@@ -27,6 +27,7 @@
 #include "screen/virtual_screen.h"
 #include "transfer/front_end.h"
 #include "screen/windows.h"
+#include "setup/first_run.h"
 #include "platform/key_codes.h"
 
 const char* const kVersion = "2.2/THREAD";
@@ -114,6 +115,22 @@ bool AskYesNo() {
   }
 }
 
+// A two-line question on the console at the terminal's cursor, answered Y or
+// N; the lines are erased after a moment.
+bool AskAtTerminalCursor(const char* question, int rows) {
+  int column = VsWhereX(), atRow = gVirtualScreen.row;
+  ConWindow(1, 1, 80, rows);
+  ConGotoXY(std::min(column, 80), atRow);
+  ConPrint("%s", question);
+  bool yes = AskYesNo();
+  SleepMs(250);
+  for (int r = atRow; r <= std::min(atRow + 1, rows); ++r) {
+    ConGotoXY(1, r);
+    ConClearToEol();
+  }
+  return yes;
+}
+
 // The line the terminal area shows when the carrier goes away, so that
 // typing into a dead line does not look like a hung program.  On a socket
 // line HANG-UP connects again; on a serial line the call is over.
@@ -195,19 +212,26 @@ void TerminalStart() {
 
   bool sendInit = true;
   if (gTerminal.startupScript.empty() && cfg.Line.Port != 9 && PortCurrent() != 0 &&
-      (PortModemStatus() & kSignalCarrier)) {
-    int column = VsWhereX(), atRow = gVirtualScreen.row;
-    ConWindow(1, 1, 80, rows);
-    ConGotoXY(std::min(column, 80), atRow);
-    ConPrint("You are now ONLINE\n\rSend initialization string? ");
-    sendInit = AskYesNo();
-    SleepMs(250);
-    // Erase the two lines of the question.
-    ConGotoXY(1, atRow);
-    ConClearToEol();
-    if (atRow + 1 <= rows) {
-      ConGotoXY(1, atRow + 1);
-      ConClearToEol();
+      (PortModemStatus() & kSignalCarrier))
+    sendInit = AskAtTerminalCursor("You are now ONLINE\n\rSend initialization string? ", rows);
+  // A modem chosen in this run's first-run dialogue may need a string in its
+  // permanent memory; it is offered once.
+  std::string program = ModemProgramTake();
+  if (sendInit && cfg.Line.Port != 9 && !program.empty()) {
+    std::replace(program.begin(), program.end(), '\n', '\r');
+    if (AskAtTerminalCursor("For your modem to work properly its permanent memory may need to be changed.\n\r"
+                            "Send permanent initialization string? ",
+                            rows)) {
+      TerminalMessage("Sending one-time initialization string...");
+      for (int pause : {50, 50, 500}) {
+        PortSendCr();
+        SleepMs(pause);
+      }
+      PortSendString(program.c_str(), 10);
+      SleepMs(50);
+      PortSendCr();
+      SleepMs(2000);
+      TerminalMessage("\n\r");
     }
   }
   if (sendInit && cfg.Line.Port != 9 && cfg.Modem.ModemInit[0] != '\0') {
