@@ -284,7 +284,6 @@ void WatchDisplay() {
 
 TEST_F(CommandsTest, CommandsOfLaterVersionsSayTheyAreNotAvailable) {
   const std::pair<const char*, const char*> cases[] = {
-      {"CONFIG", "CONFIG"},         {"portconfig", "PORTCONFIG"},       {"CONFIGEMU", "CONFIGEMU"},
       {"RUN SCRIPT", "RUN SCRIPT"},       {"RUN SCRIPT login", "RUN SCRIPT"},
       {"LEARN SCRIPT", "LEARN SCRIPT"}};
   DisplaySetChangeListener(&WatchDisplay);
