@@ -156,4 +156,37 @@ TEST_F(ConfigBar, LeftAndRightMoveBetweenSaveExitAndModem) {
   EXPECT_EQ(Offers(), expected);
 }
 
+// The attributes of the bar's own cells (column 80 of row 1, column 1 of
+// row 2), after each change of the display.
+std::vector<std::pair<uint8_t, uint8_t>> gBarAttributes;
+void RecordBarAttributes() { gBarAttributes.emplace_back(DisplayAttributeAt(0, 79), DisplayAttributeAt(1, 0)); }
+
+// A colour scheme chosen in the colour menu closes it, and the bar is drawn
+// again in the scheme's colours.
+TEST_F(ConfigBar, ColourSchemeRedrawsTheBarInItsColours) {
+  const Config opening = gConfig;
+  ApplyColorScheme(1);
+  const ColorsBlock scheme = gConfig.Colors;
+  gConfig = opening;
+  const std::pair<uint8_t, uint8_t> before{Attr(opening.Colors.MenuFg, opening.Colors.MenuBg),
+                                           Attr(opening.Colors.MenuBorderFg, opening.Colors.TerminalBg)};
+  const std::pair<uint8_t, uint8_t> after{Attr(scheme.MenuFg, scheme.MenuBg),
+                                          Attr(scheme.MenuBorderFg, scheme.TerminalBg)};
+  ASSERT_NE(before, after);
+
+  gBarAttributes.clear();
+  DisplaySetChangeListener(&RecordBarAttributes);
+  Push({End, Left, Left, Enter, Enter, 'M'});  // "Colors", " Color schemes...", " Moronic monochrome"
+  Push({Esc, 'E'});                            // leave without saving
+  RunScreen();
+  EXPECT_EQ(Waiting(), 0);
+  auto first = [](std::pair<uint8_t, uint8_t> attrs) {
+    for (size_t i = 0; i < gBarAttributes.size(); ++i)
+      if (gBarAttributes[i] == attrs) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_GE(first(before), 0);
+  EXPECT_GT(first(after), first(before));
+}
+
 }  // namespace
