@@ -4,7 +4,6 @@
 // file owns; every other item points straight at its record field.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "config/config.h"
