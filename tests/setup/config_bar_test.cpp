@@ -118,7 +118,7 @@ TEST_F(ConfigBar, EscapeTwiceKeepsTheEditForALaterSave) {
   RunScreen();
   EXPECT_EQ(Waiting(), 0);
   EXPECT_EQ(SaveExitOpenings(), 2);
-  EXPECT_EQ(gConfig.Line.Port, 2);
+  EXPECT_EQ(int{gConfig.Line.Port}, 2);
   EXPECT_EQ(FileBytes(), RecordBytes());
 }
 

@@ -193,7 +193,7 @@ TEST_F(ModemMenusKeys, PortMenuIgnoresLeftAndRightAndEditsTheRecord) {
   Push({Enter, Esc});
   PortMenu();
   EXPECT_EQ(Waiting(), 0) << "the menu left before its last key";
-  EXPECT_EQ(gConfig.Line.Port, 2);
+  EXPECT_EQ(int{gConfig.Line.Port}, 2);
   int32_t speed = gConfig.Line.Speed;
   EXPECT_EQ(speed, 19200);
   std::vector<std::string> seen = FirstSeen(" Comm device        COM2:");
@@ -221,7 +221,7 @@ TEST_F(ModemMenusKeys, ModemMenuOpensPortMenuAndLeftLeaves) {
   Push({Enter, Enter, Esc, Down, Left});
   EXPECT_EQ(ModemMenu(), kMenuLeftResult);
   EXPECT_EQ(Waiting(), Left);
-  EXPECT_EQ(gConfig.Line.Port, 9);
+  EXPECT_EQ(int{gConfig.Line.Port}, 9);
 }
 
 }  // namespace
