@@ -74,8 +74,7 @@ class TerminalMenuTest : public WidgetTest {
     WidgetTest::TearDown();
   }
 
-  // The text on screen row 3 (the first item of the menus below the bar)
-  // from column `column`, in every screen seen.
+  // Whether any screen seen showed the text at that row and column.
   static bool SeenOnRow(int row, int column, const std::string& text) {
     for (const auto& screen : gSeenScreens)
       if (screen[row - 1].compare(column - 1, text.size(), text) == 0) return true;
