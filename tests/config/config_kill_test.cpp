@@ -34,15 +34,24 @@ TEST(ConfigFileKill, KilledWhileSavingLeavesTheOldOrTheNewFile) {
   std::uniform_int_distribution<int> pause(0, 3000);  // microseconds
   int sawA = 0, sawB = 0;
   for (int round = 0; round < 100; ++round) {
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // The child saves the two records in turn until it is killed.
+      // The child saves the two records in turn until it is killed; it says
+      // when the first save is done, so that every kill falls among saves
+      // however slowly the child gets going.
       for (unsigned i = 0;; ++i) {
         std::memcpy(&gConfig, (i % 2 ? a : b).data(), sizeof gConfig);
         ConfigSave();
+        if (i == 0 && write(started[1], "s", 1) != 1) _exit(3);
       }
     }
+    close(started[1]);
+    char mark = 0;
+    ASSERT_EQ(read(started[0], &mark, 1), 1);
+    close(started[0]);
     usleep(static_cast<useconds_t>(pause(random)));
     kill(child, SIGKILL);
     int status = 0;
@@ -53,7 +62,8 @@ TEST(ConfigFileKill, KilledWhileSavingLeavesTheOldOrTheNewFile) {
     ASSERT_TRUE(onDisk == a || onDisk == b) << "round " << round << ": " << onDisk.size() << " bytes, mixed or cut";
     (onDisk == a ? sawA : sawB)++;
   }
-  // The kills fell on both records, so the check saw saves in progress.
+  // The kills fell while either record was on disk, so they met saves in
+  // progress.
   EXPECT_GT(sawA, 0);
   EXPECT_GT(sawB, 0);
 }
