@@ -23,9 +23,6 @@
 #include "setup/config_menus.h"
 #include "setup/modem_database.h"
 
-// Copies a modem entry into the record (modem_install.cpp).
-void ModemEntryToConfig(const ModemEntry& entry, bool withHangup);
-
 namespace {
 
 std::mutex gProgramMutex;

@@ -18,9 +18,14 @@ struct FirstRunOptions {
 void FirstRunSetup(const FirstRunOptions& options);
 
 // The list "Other modem not listed" and every entry of KR.MDM on the box from
-// column left to 60, rows top to top + height; returns the chosen number (0
+// column left to 60, rows top to left + height; returns the chosen number (0
 // for "Other modem not listed"), -1 for Escape or when KR.MDM cannot be read.
 int ModemList(int left, int top, int height);
+
+struct ModemEntry;
+// Copies a modem entry's settings into the record; the hang-up string only
+// when withHangup is set (a first run keeps the standard one).
+void ModemEntryToConfig(const ModemEntry& entry, bool withHangup);
 
 // The modem menu's " Install new modem...": the chosen entry's settings,
 // hang-up string included, replace the modem settings of the record.

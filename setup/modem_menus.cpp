@@ -4,6 +4,8 @@
 // file owns; every other item points straight at its record field.
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "config/config.h"
@@ -29,7 +31,9 @@ void StopBitsAction(void* text) { ToggleStopBits(static_cast<char*>(text)); }
 
 // Texts are cut to the 8 bytes a text buffer holds.
 void SetText(char* text, const std::string& value) {
-  std::snprintf(text, 8, "%s", value.c_str());
+  size_t n = std::min<size_t>(value.size(), 7);
+  std::memcpy(text, value.data(), n);
+  text[n] = '\0';
 }
 
 void NumberText(char* text, int value) { SetText(text, std::to_string(value)); }
