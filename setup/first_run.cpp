@@ -215,4 +215,8 @@ void FirstRunSetup(const FirstRunOptions& options) {
                                0, last);
   if (next == 1) ConfigMenus();
   ConWindow(found.left, found.top, found.right, found.bottom);
+  // The start-up goes on from a clean screen (the key-set choice comes next
+  // when there is no macro file yet).
+  ConSetAttribute(0x07);
+  ConClearWindow();
 }

@@ -109,8 +109,12 @@ TEST_F(FirstRunTest, ChosenEntryDeviceSpeedAndSchemeEndUpInTheWrittenRecord) {
   std::vector<std::string> speed = FirstSeen("ENTER=Set modem speed to 38,400 bps");
   ASSERT_FALSE(speed.empty());
   EXPECT_EQ(speed[10].substr(0, 23), "   Modem : Fast modem  ");
-  EXPECT_EQ(Row(19), "   Load Kestrune  Edit Configuration");
-  EXPECT_EQ(Row(25), Line80("ARROWS=move \xB1 ENTER=Load Kestrune, keeping the default configuration", '\xB1'));
+  std::vector<std::string> load = FirstSeen("ENTER=Load Kestrune, keeping the default configuration");
+  ASSERT_FALSE(load.empty());
+  EXPECT_EQ(load[18].substr(0, 37), "   Load Kestrune  Edit Configuration ");
+  EXPECT_EQ(load[24], Line80("ARROWS=move \xB1 ENTER=Load Kestrune, keeping the default configuration", '\xB1'));
+  // The start-up goes on from a clean screen.
+  EXPECT_EQ(Row(19), "");
 
   LoadWritten();
   const Config& c = gConfig;
