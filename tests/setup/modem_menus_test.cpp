@@ -8,6 +8,7 @@
 #include "config/config.h"
 #include "screen/widget_fixture.h"
 #include "setup/config_menus.h"
+#include "setup/menu_items.h"
 
 namespace {
 
@@ -45,65 +46,57 @@ TEST_P(WordSetting, StepsThroughItsValues) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ModemMenus, WordSetting,
-    ::testing::Values(
-        WordCase{"Port", CyclePort, PortText, [] { return int{gConfig.Line.Port}; },
-                 [](int v) { gConfig.Line.Port = static_cast<int16_t>(v); }, 1, "COM1:",
-                 {{2, "COM2:"}, {3, "COM3:"}, {4, "COM4:"}, {5, "COM5:"}, {6, "COM6:"}, {7, "COM7:"},
-                  {8, "COM8:"}, {9, "Pipe"}, {1, "COM1:"}}},
-        WordCase{"Parity", CycleParity, ParityText, [] { return int{gConfig.Line.Parity}; },
-                 [](int v) { gConfig.Line.Parity = static_cast<int16_t>(v); }, 0, "None",
-                 {{1, "Even"}, {2, "Odd"}, {0, "None"}}},
-        WordCase{"StopBits", ToggleStopBits, StopBitsText, [] { return int{gConfig.Line.StopBits}; },
-                 [](int v) { gConfig.Line.StopBits = static_cast<int16_t>(v); }, 1, "1", {{2, "2"}, {1, "1"}}},
-        WordCase{"DataBits", ToggleDataBits, DataBitsText, [] { return int{gConfig.Line.DataBits}; },
-                 [](int v) { gConfig.Line.DataBits = static_cast<int16_t>(v); }, 8, "8", {{7, "7"}, {8, "8"}}}));
+INSTANTIATE_TEST_SUITE_P(ModemMenus, WordSetting,
+                         ::testing::Values(WordCase{"Port",
+                                                    CyclePort,
+                                                    PortText,
+                                                    [] { return int{gConfig.Line.Port}; },
+                                                    [](int v) { gConfig.Line.Port = static_cast<int16_t>(v); },
+                                                    1,
+                                                    "COM1:",
+                                                    {{2, "COM2:"},
+                                                     {3, "COM3:"},
+                                                     {4, "COM4:"},
+                                                     {5, "COM5:"},
+                                                     {6, "COM6:"},
+                                                     {7, "COM7:"},
+                                                     {8, "COM8:"},
+                                                     {9, "Pipe"},
+                                                     {1, "COM1:"}}},
+                                           WordCase{"Parity",
+                                                    CycleParity,
+                                                    ParityText,
+                                                    [] { return int{gConfig.Line.Parity}; },
+                                                    [](int v) { gConfig.Line.Parity = static_cast<int16_t>(v); },
+                                                    0,
+                                                    "None",
+                                                    {{1, "Even"}, {2, "Odd"}, {0, "None"}}},
+                                           WordCase{"StopBits",
+                                                    ToggleStopBits,
+                                                    StopBitsText,
+                                                    [] { return int{gConfig.Line.StopBits}; },
+                                                    [](int v) { gConfig.Line.StopBits = static_cast<int16_t>(v); },
+                                                    1,
+                                                    "1",
+                                                    {{2, "2"}, {1, "1"}}},
+                                           WordCase{"DataBits",
+                                                    ToggleDataBits,
+                                                    DataBitsText,
+                                                    [] { return int{gConfig.Line.DataBits}; },
+                                                    [](int v) { gConfig.Line.DataBits = static_cast<int16_t>(v); },
+                                                    8,
+                                                    "8",
+                                                    {{7, "7"}, {8, "8"}}}));
 
 // ---- The items of each menu --------------------------------------------------
-
-struct ItemRow {
-  const char* label;
-  char kind;
-  int labelWidth, valueWidth, editLength, hot;
-  const void* value;     // the record field (null: sub-menu action or blank)
-  const char* wordText;  // for word items: the text the item shows
-};
-
-void ExpectItems(const ConfigMenuPage& page, const std::vector<ItemRow>& rows) {
-  ASSERT_EQ(page.Count(), rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const MenuItem& item = page.Item(i);
-    const ItemRow& row = rows[i];
-    SCOPED_TRACE("item " + std::to_string(i) + " \"" + row.label + "\"");
-    EXPECT_STREQ(item.text, row.label);
-    EXPECT_EQ(item.kind, row.kind);
-    EXPECT_EQ(item.valueColumn, row.labelWidth);
-    EXPECT_EQ(item.valueWidth, row.valueWidth);
-    EXPECT_EQ(item.editLength, row.editLength);
-    EXPECT_EQ(item.hotLetter, row.hot);
-    if (row.wordText) {
-      ASSERT_NE(item.value, nullptr);
-      EXPECT_STREQ(static_cast<const char*>(item.value), row.wordText);
-      EXPECT_NE(item.action, nullptr);
-    } else if (row.kind == 'f') {
-      EXPECT_EQ(item.value, nullptr);
-      EXPECT_NE(item.action, nullptr);
-    } else {
-      EXPECT_EQ(item.value, row.value);
-    }
-    EXPECT_EQ(page.Help(i).size(), 80u);
-    EXPECT_EQ(page.EditHelp(i).size(), 80u);
-  }
-}
 
 TEST(ModemMenus, ModemMenuItems) {
   ConfigSetCreationDefaults(0, 25);
   ConfigMenuPage page = ModemMenuPage();
-  ExpectItems(page, {{" Port Configuration...", 'f', 21, 0, 0, 2, nullptr, nullptr},
-                     {" Modem Commands...", 'f', 21, 0, 0, 2, nullptr, nullptr},
-                     {"", 'n', 0, 0, 0, 0, nullptr, nullptr},
-                     {" Install new modem...", 'f', 21, 0, 0, 2, nullptr, nullptr}});
+  ExpectMenuItems(page, {{" Port Configuration...", 'f', 21, 0, 0, 2, nullptr},
+                         {" Modem Commands...", 'f', 21, 0, 0, 2, nullptr},
+                         {"", 'n', 0, 0, 0, 0, nullptr},
+                         {" Install new modem...", 'f', 21, 0, 0, 2, nullptr}});
   for (size_t i = 0; i < page.Count(); ++i)
     EXPECT_EQ(page.EditHelp(i), ConfigHelp("\xB1 ARROWS=move \xB1")) << "item " << i;
 }
@@ -116,14 +109,14 @@ TEST(ModemMenus, PortMenuItemsShowTheRecord) {
   gConfig.Line.StopBits = 2;
   LineBlock& line = gConfig.Line;
   ConfigMenuPage page = PortMenuPage();
-  ExpectItems(page, {{" Comm device", 'f', 20, 5, 5, 2, nullptr, "Pipe"},
-                     {" Baud Rate", 'l', 20, 6, 6, 2, static_cast<void*>(&line.Speed), nullptr},
-                     {" Data Bits", 'f', 20, 1, 1, 2, nullptr, "7"},
-                     {" Parity", 'f', 20, 4, 4, 2, nullptr, "Odd"},
-                     {" StopBits", 'f', 20, 1, 1, 2, nullptr, "2"},
-                     {"", 'n', 0, 0, 0, 0, nullptr, nullptr},
-                     {" Locked Port", 'o', 20, 3, 0, 2, static_cast<void*>(&line.LockedPort), nullptr},
-                     {" Named pipe", 's', 20, 10, 60, 2, line.PipeName, nullptr}});
+  ExpectMenuItems(page, {{" Comm device", 'f', 20, 5, 5, 2, &kMenuOwnValue, "Pipe"},
+                         {" Baud Rate", 'l', 20, 6, 6, 2, static_cast<void*>(&line.Speed)},
+                         {" Data Bits", 'f', 20, 1, 1, 2, &kMenuOwnValue, "7"},
+                         {" Parity", 'f', 20, 4, 4, 2, &kMenuOwnValue, "Odd"},
+                         {" StopBits", 'f', 20, 1, 1, 2, &kMenuOwnValue, "2"},
+                         {"", 'n', 0, 0, 0, 0, nullptr},
+                         {" Locked Port", 'o', 20, 3, 0, 2, static_cast<void*>(&line.LockedPort)},
+                         {" Named pipe", 's', 20, 10, 60, 2, line.PipeName}});
   EXPECT_EQ(page.EditHelp(1),
             ConfigHelp("ARROWS=move \xB1 INS \xB1 DEL \xB1 Edit baud rate(speed) COMMON RATES:300,1200,2400,9600"));
 }
@@ -132,18 +125,18 @@ TEST(ModemMenus, ModemCommandsItemsWithTheirHelpLines) {
   ConfigSetCreationDefaults(0, 25);
   ModemBlock& m = gConfig.Modem;
   ConfigMenuPage page = ModemCommandsMenuPage();
-  ExpectItems(page, {{" Modem Initialization", 's', 25, 30, 60, 8, m.ModemInit, nullptr},
-                     {" Modem Dial Prefix", 's', 25, 30, 30, 8, m.DialPrefix, nullptr},
-                     {" Modem Dial Postfix", 's', 25, 30, 30, 13, m.DialSuffix, nullptr},
-                     {" Modem Hangup Command", 's', 25, 30, 30, 8, m.HangupCommand, nullptr},
-                     {"", 'n', 0, 0, 0, 0, nullptr, nullptr},
-                     {" CONNECT message     ", 's', 25, 30, 30, 2, m.ConnectMessage, nullptr},
-                     {" Unable to connect #1", 's', 25, 30, 30, 21, m.NoConnect1, nullptr},
-                     {" Unable to connect #2", 's', 25, 30, 30, 21, m.NoConnect2, nullptr},
-                     {" Unable to connect #3", 's', 25, 30, 30, 21, m.NoConnect3, nullptr},
-                     {" Unable to connect #4", 's', 25, 30, 30, 21, m.NoConnect4, nullptr},
-                     {"", 'n', 0, 0, 0, 0, nullptr, nullptr},
-                     {" Modem error message ", 's', 25, 30, 30, 5, m.ModemError, nullptr}});
+  ExpectMenuItems(page, {{" Modem Initialization", 's', 25, 30, 60, 8, m.ModemInit},
+                         {" Modem Dial Prefix", 's', 25, 30, 30, 8, m.DialPrefix},
+                         {" Modem Dial Postfix", 's', 25, 30, 30, 13, m.DialSuffix},
+                         {" Modem Hangup Command", 's', 25, 30, 30, 8, m.HangupCommand},
+                         {"", 'n', 0, 0, 0, 0, nullptr},
+                         {" CONNECT message     ", 's', 25, 30, 30, 2, m.ConnectMessage},
+                         {" Unable to connect #1", 's', 25, 30, 30, 21, m.NoConnect1},
+                         {" Unable to connect #2", 's', 25, 30, 30, 21, m.NoConnect2},
+                         {" Unable to connect #3", 's', 25, 30, 30, 21, m.NoConnect3},
+                         {" Unable to connect #4", 's', 25, 30, 30, 21, m.NoConnect4},
+                         {"", 'n', 0, 0, 0, 0, nullptr},
+                         {" Modem error message ", 's', 25, 30, 30, 5, m.ModemError}});
   // The help texts are put together from parts; every one as the screen shows it.
   const char* const kHelp[][2] = {
       {"ENTER=Change modem initialization string", "Edit modem initialization string"},

@@ -13,36 +13,11 @@
 #include "capture/scrollback.h"
 #include "screen/widget_fixture.h"
 #include "setup/config_menus.h"
+#include "setup/menu_items.h"
 
 namespace {
 
 using namespace keys;
-
-struct ItemCase {
-  const char* label;
-  char kind;
-  int labelWidth, valueWidth, editLength, hot;
-  void* value;
-};
-
-void ExpectItems(const ConfigMenuPage& page, const std::vector<ItemCase>& expected) {
-  ASSERT_EQ(page.Count(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    const ItemCase& e = expected[i];
-    const MenuItem& item = page.Item(i);
-    SCOPED_TRACE(std::string("item ") + std::to_string(i) + " \"" + e.label + "\"");
-    EXPECT_STREQ(item.text, e.label);
-    EXPECT_EQ(item.kind, e.kind);
-    EXPECT_EQ(item.valueColumn, e.labelWidth);
-    EXPECT_EQ(item.valueWidth, e.valueWidth);
-    EXPECT_EQ(item.editLength, e.editLength);
-    EXPECT_EQ(item.hotLetter, e.hot);
-    EXPECT_EQ(item.value, e.value);
-    if (e.kind == 'f' || e.kind == 'g') {
-      EXPECT_NE(item.action, nullptr);
-    }
-  }
-}
 
 void* Small(int n) { return reinterpret_cast<void*>(static_cast<intptr_t>(n)); }
 
@@ -50,67 +25,67 @@ using OptionMenuTest = WidgetTest;
 
 TEST_F(OptionMenuTest, ItemsChangeTheirFields) {
   OptionsBlock& o = gConfig.Options;
-  const ItemCase blank{"", 'n', 0, 0, 0, 0, nullptr};
+  const MenuItemCase blank{"", 'n', 0, 0, 0, 0, nullptr};
   {
     SCOPED_TRACE("dialer");
-    ExpectItems(DialerMenuPage(), {
-                                      {" Dialer on startup", 'o', 25, 3, 3, 2, &o.DialerOnStartup},
-                                      {" Music on connect", 'o', 25, 3, 3, 2, &o.Music},
-                                      {" Popup on connect", 'o', 25, 3, 3, 6, &o.ConnectPopup},
-                                      {" Connect timeout", 'd', 25, 3, 3, 2, &o.ConnectTimeout},
-                                      {" Redial wait", 'd', 25, 3, 3, 2, &o.RedialWait},
-                                      {" inter-character Pacing", 'd', 25, 3, 3, 18, &o.DialPacing},
-                                  });
-  }
-  {
-    SCOPED_TRACE("scroll-back");
-    ExpectItems(ScrollbackMenuPage(), {
-                                          {" Scroll-back", 'o', 25, 3, 3, 2, &o.ScrollBack},
-                                          {" scroll-back Quote", 's', 25, 3, 10, 14, o.QuotePrefix},
-                                          {" quote character Pacing", 'd', 25, 3, 3, 18, &o.QuotePacing},
+    ExpectMenuItems(DialerMenuPage(), {
+                                          {" Dialer on startup", 'o', 25, 3, 3, 2, &o.DialerOnStartup},
+                                          {" Music on connect", 'o', 25, 3, 3, 2, &o.Music},
+                                          {" Popup on connect", 'o', 25, 3, 3, 6, &o.ConnectPopup},
+                                          {" Connect timeout", 'd', 25, 3, 3, 2, &o.ConnectTimeout},
+                                          {" Redial wait", 'd', 25, 3, 3, 2, &o.RedialWait},
+                                          {" inter-character Pacing", 'd', 25, 3, 3, 18, &o.DialPacing},
                                       });
   }
   {
+    SCOPED_TRACE("scroll-back");
+    ExpectMenuItems(ScrollbackMenuPage(), {
+                                              {" Scroll-back", 'o', 25, 3, 3, 2, &o.ScrollBack},
+                                              {" scroll-back Quote", 's', 25, 3, 10, 14, o.QuotePrefix},
+                                              {" quote character Pacing", 'd', 25, 3, 3, 18, &o.QuotePacing},
+                                          });
+  }
+  {
     SCOPED_TRACE("paths");
-    ExpectItems(PathsMenuPage(), {
-                                     {" Editor", 's', 22, 50, 50, 2, o.Editor},
-                                     blank,
-                                     {" Script path", 's', 22, 50, 50, 2, o.ScriptPath},
-                                     {" Upload path", 's', 22, 50, 50, 2, o.UploadDir},
-                                     {" Download path", 's', 22, 50, 50, 2, o.DownloadDir},
-                                     blank,
-                                     {" usage Log file", 's', 22, 50, 50, 8, o.LogFile},
-                                     {" Capture file", 's', 22, 50, 50, 2, o.CaptureFile},
-                                     {" Scroll back save", 's', 22, 50, 50, 4, o.ScrollBackFile},
-                                     {" screen Dump", 's', 22, 50, 50, 9, o.DumpFile},
-                                 });
+    ExpectMenuItems(PathsMenuPage(), {
+                                         {" Editor", 's', 22, 50, 50, 2, o.Editor},
+                                         blank,
+                                         {" Script path", 's', 22, 50, 50, 2, o.ScriptPath},
+                                         {" Upload path", 's', 22, 50, 50, 2, o.UploadDir},
+                                         {" Download path", 's', 22, 50, 50, 2, o.DownloadDir},
+                                         blank,
+                                         {" usage Log file", 's', 22, 50, 50, 8, o.LogFile},
+                                         {" Capture file", 's', 22, 50, 50, 2, o.CaptureFile},
+                                         {" Scroll back save", 's', 22, 50, 50, 4, o.ScrollBackFile},
+                                         {" screen Dump", 's', 22, 50, 50, 9, o.DumpFile},
+                                     });
   }
   {
     SCOPED_TRACE("colours");
     ConfigMenuPage colors = ColorMenuPage();
-    ExpectItems(colors, {
-                            {" Color schemes...", 'g', 25, 0, 0, 2, nullptr},
-                            blank,
-                            {" Terminal", 'f', 25, 0, 0, 2, Small(0)},
-                            {" Terminal Message", 'f', 25, 0, 0, 11, Small(1)},
-                            blank,
-                            {" Menu text", 'f', 25, 0, 0, 7, Small(3)},
-                            {" Menu Secondary text", 'f', 25, 0, 0, 7, Small(4)},
-                            {" Menu window Border", 'f', 25, 0, 0, 14, Small(5)},
-                            {" Menu Highlights", 'f', 25, 0, 0, 7, Small(6)},
-                            blank,
-                            {" Status liNe", 'f', 25, 0, 0, 11, Small(8)},
-                        });
+    ExpectMenuItems(colors, {
+                                {" Color schemes...", 'g', 25, 0, 0, 2, nullptr},
+                                blank,
+                                {" Terminal", 'f', 25, 0, 0, 2, Small(0)},
+                                {" Terminal Message", 'f', 25, 0, 0, 11, Small(1)},
+                                blank,
+                                {" Menu text", 'f', 25, 0, 0, 7, Small(3)},
+                                {" Menu Secondary text", 'f', 25, 0, 0, 7, Small(4)},
+                                {" Menu window Border", 'f', 25, 0, 0, 14, Small(5)},
+                                {" Menu Highlights", 'f', 25, 0, 0, 7, Small(6)},
+                                blank,
+                                {" Status liNe", 'f', 25, 0, 0, 11, Small(8)},
+                            });
     EXPECT_EQ(colors.EditHelp(5), ConfigHelp("ARROWS=color \xB1 Change menu text color, press ENTER when done"));
   }
   {
     SCOPED_TRACE("schemes");
-    ExpectItems(ColorSchemeMenuPage(), {
-                                           {" Cool cyan", 'g', 25, 0, 0, 2, Small(0)},
-                                           {" Moronic monochrome", 'g', 25, 0, 0, 2, Small(1)},
-                                           {" Big blue", 'g', 25, 0, 0, 2, Small(2)},
-                                           {" Neat-o Neon", 'g', 25, 0, 0, 2, Small(3)},
-                                       });
+    ExpectMenuItems(ColorSchemeMenuPage(), {
+                                               {" Cool cyan", 'g', 25, 0, 0, 2, Small(0)},
+                                               {" Moronic monochrome", 'g', 25, 0, 0, 2, Small(1)},
+                                               {" Big blue", 'g', 25, 0, 0, 2, Small(2)},
+                                               {" Neat-o Neon", 'g', 25, 0, 0, 2, Small(3)},
+                                           });
   }
 }
 

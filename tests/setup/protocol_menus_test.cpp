@@ -8,6 +8,7 @@
 
 #include "screen/widget_fixture.h"
 #include "setup/config_menus.h"
+#include "setup/menu_items.h"
 
 namespace {
 
@@ -30,44 +31,18 @@ class ProtocolMenusTest : public WidgetTest {
 
 // ---- Items of the option menus and the editor ------------------------------
 
-struct ItemRow {
-  const char* label;
-  char kind;
-  int labelWidth, valueWidth, editLength, hot;
-  void* field;  // the record field it changes (null: checked separately)
-};
-
-void ExpectItems(const ConfigMenuPage& page, const std::vector<ItemRow>& rows) {
-  ASSERT_EQ(page.Count(), rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const MenuItem& item = page.Item(i);
-    const ItemRow& row = rows[i];
-    SCOPED_TRACE(row.label);
-    EXPECT_STREQ(item.text, row.label);
-    EXPECT_EQ(item.kind, row.kind);
-    EXPECT_EQ(item.valueColumn, row.labelWidth);
-    EXPECT_EQ(item.valueWidth, row.valueWidth);
-    EXPECT_EQ(item.editLength, row.editLength);
-    EXPECT_EQ(item.hotLetter, row.hot);
-    if (row.field) {
-      EXPECT_EQ(item.value, row.field);
-    }
-    EXPECT_EQ(page.Help(i).size(), 80u);
-  }
-}
-
 TEST_F(ProtocolMenusTest, ZmodemOptionItemsPointAtTheirFields) {
   OptionsBlock& o = gConfig.Options;
   ConfigMenuPage page = ZmodemOptionsMenuPage();
-  ExpectItems(page, {
-                        {" Auto-download", 'o', 25, 3, 3, 2, static_cast<void*>(&o.AutoDownload)},
-                        {" 32-bit CRC", 'o', 25, 3, 3, 2, static_cast<void*>(&o.Crc32)},
-                        {" Rename files if FAT", 'o', 25, 3, 3, 2, static_cast<void*>(&o.RenameIfFat)},
-                        {" rename Duplicate files", 'o', 25, 3, 3, 9, static_cast<void*>(&o.RenameDuplicates)},
-                        {" rename Format", 's', 19, 10, 25, 9, static_cast<void*>(o.RenameFormat)},
-                        {" resume Uploads", 'o', 25, 3, 3, 9, static_cast<void*>(&o.ResumeUploads)},
-                        {" resume Downloads", 'f', 25, 3, 3, 9, nullptr},
-                    });
+  ExpectMenuItems(page, {
+                            {" Auto-download", 'o', 25, 3, 3, 2, static_cast<void*>(&o.AutoDownload)},
+                            {" 32-bit CRC", 'o', 25, 3, 3, 2, static_cast<void*>(&o.Crc32)},
+                            {" Rename files if FAT", 'o', 25, 3, 3, 2, static_cast<void*>(&o.RenameIfFat)},
+                            {" rename Duplicate files", 'o', 25, 3, 3, 9, static_cast<void*>(&o.RenameDuplicates)},
+                            {" rename Format", 's', 19, 10, 25, 9, static_cast<void*>(o.RenameFormat)},
+                            {" resume Uploads", 'o', 25, 3, 3, 9, static_cast<void*>(&o.ResumeUploads)},
+                            {" resume Downloads", 'f', 25, 3, 3, 9, &kMenuOwnValue, "Ask"},
+                        });
   // The resume item shows a word for the record's value (2 at creation) and
   // its action steps the setting.
   const MenuItem& resume = page.Item(6);
@@ -80,31 +55,31 @@ TEST_F(ProtocolMenusTest, ZmodemOptionItemsPointAtTheirFields) {
 
 TEST_F(ProtocolMenusTest, AsciiOptionItemsPointAtTheirFields) {
   OptionsBlock& o = gConfig.Options;
-  ExpectItems(AsciiOptionsMenuPage(),
-              {
-                  {" Character pacing", 'd', 25, 3, 3, 2, static_cast<void*>(&o.AsciiCharPacing)},
-                  {" Line pacing", 'd', 25, 3, 3, 2, static_cast<void*>(&o.AsciiLinePacing)},
-                  {" Strip LF", 'o', 25, 3, 3, 0, static_cast<void*>(&o.AsciiStripLf)},
-                  {" Strip CR", 'o', 25, 3, 3, 0, static_cast<void*>(&o.AsciiStripCr)},
-                  {" CR -> CR/LF", 'o', 25, 3, 3, 0, static_cast<void*>(&o.AsciiCrToCrLf)},
-                  {" LF -> CR/LF", 'o', 25, 3, 3, 0, static_cast<void*>(&o.AsciiLfToCrLf)},
-                  {" Expand blank lines", 'o', 25, 3, 3, 2, static_cast<void*>(&o.AsciiExpandBlankLines)},
-              });
+  ExpectMenuItems(AsciiOptionsMenuPage(),
+                  {
+                      {" Character pacing", 'd', 25, 3, 3, 2, static_cast<void*>(&o.AsciiCharPacing)},
+                      {" Line pacing", 'd', 25, 3, 3, 2, static_cast<void*>(&o.AsciiLinePacing)},
+                      {" Strip LF", 'o', 25, 3, 3, 0, static_cast<void*>(&o.AsciiStripLf)},
+                      {" Strip CR", 'o', 25, 3, 3, 0, static_cast<void*>(&o.AsciiStripCr)},
+                      {" CR -> CR/LF", 'o', 25, 3, 3, 0, static_cast<void*>(&o.AsciiCrToCrLf)},
+                      {" LF -> CR/LF", 'o', 25, 3, 3, 0, static_cast<void*>(&o.AsciiLfToCrLf)},
+                      {" Expand blank lines", 'o', 25, 3, 3, 2, static_cast<void*>(&o.AsciiExpandBlankLines)},
+                  });
 }
 
 TEST_F(ProtocolMenusTest, EditorItemsPointAtTheFieldsOfTheirEntry) {
   ProtocolEntry& e = Entry(7);
   ConfigMenuPage page = ExternalProtocolEditorPage(7);
-  ExpectItems(page, {
-                        {"Name", 's', 22, 20, 20, 1, static_cast<void*>(e.Name)},
-                        {"Hotkey", 'c', 22, 1, 1, 1, static_cast<void*>(&e.Hotkey)},
-                        {"Prompt filename", 'y', 22, 3, 3, 1, static_cast<void*>(&e.PromptFilename)},
-                        {"Auto-receive string", 's', 22, 50, 50, 1, static_cast<void*>(e.AutoReceive)},
-                        {"Receive command 1", 's', 22, 50, 50, 1, static_cast<void*>(e.ReceiveCommand1)},
-                        {"Receive command 2", 's', 22, 50, 50, 0, static_cast<void*>(e.ReceiveCommand2)},
-                        {"Send command 1", 's', 22, 50, 50, 1, static_cast<void*>(e.SendCommand1)},
-                        {"Send command 2", 's', 22, 50, 50, 0, static_cast<void*>(e.SendCommand2)},
-                    });
+  ExpectMenuItems(page, {
+                            {"Name", 's', 22, 20, 20, 1, static_cast<void*>(e.Name)},
+                            {"Hotkey", 'c', 22, 1, 1, 1, static_cast<void*>(&e.Hotkey)},
+                            {"Prompt filename", 'y', 22, 3, 3, 1, static_cast<void*>(&e.PromptFilename)},
+                            {"Auto-receive string", 's', 22, 50, 50, 1, static_cast<void*>(e.AutoReceive)},
+                            {"Receive command 1", 's', 22, 50, 50, 1, static_cast<void*>(e.ReceiveCommand1)},
+                            {"Receive command 2", 's', 22, 50, 50, 0, static_cast<void*>(e.ReceiveCommand2)},
+                            {"Send command 1", 's', 22, 50, 50, 1, static_cast<void*>(e.SendCommand1)},
+                            {"Send command 2", 's', 22, 50, 50, 0, static_cast<void*>(e.SendCommand2)},
+                        });
   // Every help text of the editor ends with the shaded block in column 80.
   EXPECT_EQ(page.Help(0)[79], '\xB1');
   EXPECT_EQ(page.EditHelp(0)[79], '\xB1');
@@ -124,8 +99,8 @@ TEST_F(ProtocolMenusTest, ListLabelsAndHotLetters) {
       {1, "Zmodem-32 batch", 'Z', "  1   Zmodem-32 batch", 7},
       {2, "pUnter", 'U', "  2   pUnter", 8},
       {3, "MPt", 't', "  3   MPt", 9},
-      {4, "Lynx", 'l', "  4   Lynx", 0},      // compared exactly: no lower-case l
-      {5, "", 0, "  5   ", 0},              // a free entry shows only its number
+      {4, "Lynx", 'l', "  4   Lynx", 0},             // compared exactly: no lower-case l
+      {5, "", 0, "  5   ", 0},                       // a free entry shows only its number
       {12, "Xmodem-1k", '1', " 12   Xmodem-1k", 2},  // the first place, in the number
       {20, "ABCDEFGHIJKLMNOPQRST", 'T', " 20   ABCDEFGHIJKLMNOPQRST", 26},
   };
@@ -260,7 +235,9 @@ TEST_F(ProtocolMenusTest, ResumeDownloadsCycles) {
 
 TEST_F(ProtocolMenusTest, ClosingZmodemOptionsRewritesTheEntrysAutoReceive) {
   SetEntry(3, "Zmodem-32 batch", 'Z', "@ZMODEM");
-  std::strcpy(Entry(3).AutoReceive, "\x18" "B00");
+  std::strcpy(Entry(3).AutoReceive,
+              "\x18"
+              "B00");
   std::strcpy(Entry(2).AutoReceive, "keep");
   gConfig.Options.AutoDownload = 1;
 
@@ -275,7 +252,9 @@ TEST_F(ProtocolMenusTest, ClosingZmodemOptionsRewritesTheEntrysAutoReceive) {
   Push({Esc});
   ZmodemOptionsMenu(3);
   EXPECT_EQ(gConfig.Options.AutoDownload, 1);
-  EXPECT_STREQ(Entry(3).AutoReceive, "\x18" "B00");
+  EXPECT_STREQ(Entry(3).AutoReceive,
+               "\x18"
+               "B00");
   EXPECT_STREQ(Entry(2).AutoReceive, "keep");
 }
 

@@ -13,45 +13,13 @@
 #include "screen/virtual_screen.h"
 #include "screen/widget_fixture.h"
 #include "setup/config_menus.h"
+#include "setup/menu_items.h"
 #include "support/recording_emu_host.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace keys;
-
-// Stands for "a text buffer of the menu's own" in the item tables.
-char kOwnText;
-
-struct ItemCase {
-  const char* label;
-  char kind;
-  int labelWidth, valueWidth, editLength, hot;
-  void* value;
-};
-
-void ExpectItems(const ConfigMenuPage& page, const std::vector<ItemCase>& expected) {
-  ASSERT_EQ(page.Count(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    const ItemCase& e = expected[i];
-    const MenuItem& item = page.Item(i);
-    SCOPED_TRACE(std::string("item ") + std::to_string(i) + " \"" + e.label + "\"");
-    EXPECT_STREQ(item.text, e.label);
-    EXPECT_EQ(item.kind, e.kind);
-    EXPECT_EQ(item.valueColumn, e.labelWidth);
-    EXPECT_EQ(item.valueWidth, e.valueWidth);
-    EXPECT_EQ(item.editLength, e.editLength);
-    EXPECT_EQ(item.hotLetter, e.hot);
-    if (e.value == &kOwnText) {
-      EXPECT_NE(item.value, nullptr);
-    } else {
-      EXPECT_EQ(item.value, e.value);
-    }
-    if (e.kind == 'f') {
-      EXPECT_NE(item.action, nullptr);
-    }
-  }
-}
 
 // The menus install emulations, so a virtual screen, a recording host and a
 // directory of its own for the VT-102 settings file are in place.
@@ -89,30 +57,30 @@ class TerminalMenuTest : public WidgetTest {
 TEST_F(TerminalMenuTest, ItemsChangeTheirFields) {
   OptionsBlock& o = gConfig.Options;
   ConfigMenuPage page = TerminalMenuPage();
-  ExpectItems(page, {
-                        {" Terminal emulation", 'f', 20, 9, 9, 2, &kOwnText},
-                        {" Setup emulation...", 'f', 25, 0, 0, 2, nullptr},
-                        {"", 'n', 0, 0, 0, 0, nullptr},
-                        {" Echo Keystrokes", 'o', 25, 3, 3, 2, &o.Echo},
-                        {" Add linefeeds", 'o', 25, 3, 3, 2, &o.LineFeeds},
-                        {" Backspace is DEL", 'o', 25, 3, 3, 2, &o.BsIsDel},
-                        {"", 'n', 0, 0, 0, 0, nullptr},
-                        {" status Line", 'o', 25, 3, 3, 9, &gConfig.Display.StatusLine},
-                        {" VGA 50 line mode", 'o', 25, 3, 3, 6, &kOwnText},
-                        {"", 'n', 0, 0, 0, 0, nullptr},
-                        {" XON/XOFF flow control", 'o', 25, 3, 3, 2, &o.XonXoff},
-                        {" RTS/CTS flow control", 'o', 25, 3, 3, 2, &gConfig.Line.RtsCts},
-                        {"", 'n', 0, 0, 0, 0, nullptr},
-                        {" Ignore carrier signal", 'o', 25, 3, 3, 2, &o.IgnoreCarrier},
-                    });
+  ExpectMenuItems(page, {
+                            {" Terminal emulation", 'f', 20, 9, 9, 2, &kMenuOwnValue},
+                            {" Setup emulation...", 'f', 25, 0, 0, 2, nullptr},
+                            {"", 'n', 0, 0, 0, 0, nullptr},
+                            {" Echo Keystrokes", 'o', 25, 3, 3, 2, &o.Echo},
+                            {" Add linefeeds", 'o', 25, 3, 3, 2, &o.LineFeeds},
+                            {" Backspace is DEL", 'o', 25, 3, 3, 2, &o.BsIsDel},
+                            {"", 'n', 0, 0, 0, 0, nullptr},
+                            {" status Line", 'o', 25, 3, 3, 9, &gConfig.Display.StatusLine},
+                            {" VGA 50 line mode", 'o', 25, 3, 3, 6, &kMenuOwnValue},
+                            {"", 'n', 0, 0, 0, 0, nullptr},
+                            {" XON/XOFF flow control", 'o', 25, 3, 3, 2, &o.XonXoff},
+                            {" RTS/CTS flow control", 'o', 25, 3, 3, 2, &gConfig.Line.RtsCts},
+                            {"", 'n', 0, 0, 0, 0, nullptr},
+                            {" Ignore carrier signal", 'o', 25, 3, 3, 2, &o.IgnoreCarrier},
+                        });
   // The 50-line toggle works on a copy, never on the record's row count.
   EXPECT_NE(page.Item(8).value, static_cast<void*>(&gConfig.Display.Vga50));
 
   ConfigMenuPage two = EmulationMenuPage();
-  ExpectItems(two, {
-                       {" Terminal emulation", 'f', 20, 9, 9, 2, &kOwnText},
-                       {" Setup emulation...", 'f', 20, 0, 0, 2, nullptr},
-                   });
+  ExpectMenuItems(two, {
+                           {" Terminal emulation", 'f', 20, 9, 9, 2, &kMenuOwnValue},
+                           {" Setup emulation...", 'f', 20, 0, 0, 2, nullptr},
+                       });
   EXPECT_EQ(two.Help(1), ConfigHelp("ARROWS=move \xB1 ENTER=Setup selected emulation"));
 }
 
