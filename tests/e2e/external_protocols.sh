@@ -23,10 +23,7 @@ head -c 200000 /dev/urandom > "src/z up.bin"
 head -c 150000 /dev/urandom > src/kdown.bin
 head -c 120000 /dev/urandom > "src/k up.bin"
 
-socat PTY,link="$E2E_DIR/dev",raw,echo=0 PTY,link="$E2E_DIR/remote",raw,echo=0 &
-PIDS+=($!)
-for _ in $(seq 50); do [ -e "$E2E_DIR/remote" ] && break; sleep 0.1; done
-[ -e "$E2E_DIR/remote" ] || fail "socat made no pty pair"
+start_pty_pair
 [ -x "$ZPEER" ] || fail "no $ZPEER"
 # The far end stays open between the far side's programs.
 exec 3<>"$E2E_DIR/remote"

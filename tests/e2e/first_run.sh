@@ -12,10 +12,7 @@ source "$(dirname "$0")/lib.sh"
 cd "$E2E_DIR"
 [ ! -e KR.CFG ] && [ ! -e KR.MDM ] || fail "the run directory is not empty"
 
-socat PTY,link="$E2E_DIR/dev",raw,echo=0 PTY,link="$E2E_DIR/remote",raw,echo=0 &
-PIDS+=($!)
-for _ in $(seq 50); do [ -e "$E2E_DIR/remote" ] && break; sleep 0.1; done
-[ -e "$E2E_DIR/remote" ] || fail "socat made no pty pair"
+start_pty_pair
 
 # The far side: every byte krterm sends, one line each with its arrival time.
 python3 - "$E2E_DIR/remote" "$E2E_DIR/far.log" <<'PY' &

@@ -63,6 +63,15 @@ fail() {
   exit 1
 }
 
+# A pseudo-terminal pair made by socat: krterm's line is $E2E_DIR/dev, the far
+# side is $E2E_DIR/remote.
+start_pty_pair() {
+  socat PTY,link="$E2E_DIR/dev",raw,echo=0 PTY,link="$E2E_DIR/remote",raw,echo=0 &
+  PIDS+=($!)
+  for _ in $(seq 50); do [ -e "$E2E_DIR/remote" ] && break; sleep 0.1; done
+  [ -e "$E2E_DIR/remote" ] || fail "socat made no pty pair"
+}
+
 # Starts a command in a detached tmux session of 80x25.
 tmux_start() {
   tmux -S "$TMUX_SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 "$@"

@@ -6,10 +6,7 @@ KRTERM=$1 KRCFG=$2
 source "$(dirname "$0")/lib.sh"
 
 cd "$E2E_DIR"
-socat PTY,link="$E2E_DIR/dev",raw,echo=0 PTY,link="$E2E_DIR/remote",raw,echo=0 &
-PIDS+=($!)
-for _ in $(seq 50); do [ -e "$E2E_DIR/remote" ] && break; sleep 0.1; done
-[ -e "$E2E_DIR/remote" ] || fail "socat made no pty pair"
+start_pty_pair
 
 # The remote side: everything krterm sends lands in sent.bin.
 exec 3<>"$E2E_DIR/remote"
