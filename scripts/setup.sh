@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libvterm-dev tmux socat lrzsz ckermit python3
+          libbenchmark-dev libvterm-dev libregina3-dev regina-rexx tmux socat lrzsz ckermit python3
           ncurses-bin vim less procps dialog mc vttest)
 missing=()
 for p in "${packages[@]}"; do
