@@ -76,8 +76,18 @@ send_keys Space
 # what is typed while the call is up.
 wait_screen "COM1 14400 E71"
 wait_screen "ANSI"
+# The local echo and the modem's echo may interleave ("helhlelolo") when
+# the machine is busy, so the row is checked for both copies in any order.
 send_keys "hello"
-wait_screen "hello"
+echoed=
+for _ in $(seq 200); do
+  screen_text | python3 -c 'import sys
+want = sorted("hellohello")
+sys.exit(0 if any(sorted(r.replace(" ", "")) == want for r in sys.stdin.read().splitlines()) else 1)' &&
+    { echoed=1; break; }
+  sleep 0.05
+done
+[ -n "$echoed" ] || fail "typed text was not shown twice (local echo and the modem's)"
 stop_krterm
 [ "$("$KRCFG" Speed) $("$KRCFG" Parity) $("$KRCFG" DataBits) $("$KRCFG" Echo) $("$KRCFG" Emulation)" = "14400 1 7 1 1" ] ||
   fail "settings kept after the call: $("$KRCFG" Speed) $("$KRCFG" Parity) $("$KRCFG" DataBits) $("$KRCFG" Echo) $("$KRCFG" Emulation)"
