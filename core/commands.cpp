@@ -1,4 +1,6 @@
 // The command dispatcher and the commands of the core.
+#include "core/script_hooks.h"
+#include "screen/line_edit.h"
 #include "core/commands.h"
 
 #include <malloc.h>
@@ -142,12 +144,25 @@ void ChangeDirectory() {
   if (DirChange(path)) WorkDir = DirCurrent();
 }
 
-// The commands whose work is not in this version: each says so instead of
-// doing nothing.  "RUN SCRIPT" matches with an argument, like when it runs.
-void NotInThisVersion(const std::string& text) {
-  for (const char* name : {"LEARN SCRIPT"})
-    if (text == name) CommandNotAvailable(name);
-  if (StartsWith(text, "RUN SCRIPT")) CommandNotAvailable("RUN SCRIPT");
+// RUN SCRIPT: a name written into the command ("RUN SCRIPT LOGON.CMD")
+// runs with the parameters last typed; otherwise the name and the
+// parameters are asked for, the last ones offered.  ESC at either prompt
+// abandons the command.
+void RunScriptCommand(const std::string& text, const std::string& original) {
+  if (text.size() > 11) {
+    gCommands.scriptName = original.substr(11, 80);
+  } else {
+    char name[81], parameter[81];
+    std::snprintf(name, sizeof name, "%s", gCommands.scriptName.c_str());
+    HelpLineShow("\xB1 Type the full script file name to run                 \xB1 ESC to abort script \xB1");
+    if (Prompt(name, "Script to run", 10) != 0) return;
+    gCommands.scriptName = name;
+    std::snprintf(parameter, sizeof parameter, "%s", gCommands.scriptParameter.c_str());
+    HelpLineShow("\xB1 Type a parameter string for this script, or ENTER     \xB1 ESC to abort script \xB1");
+    if (Prompt(parameter, "Script parameter", 10) != 0) return;
+    gCommands.scriptParameter = parameter;
+  }
+  RunScript(gCommands.scriptName, gCommands.scriptParameter);
 }
 
 void Status() {
@@ -247,7 +262,13 @@ void RunCommand(const char* input) {
     text = KeyHelpScreen();
     chosenOnHelpScreen = true;
   }
-  NotInThisVersion(text);
+  if (StartsWith(text, "RUN SCRIPT")) RunScriptCommand(text, original);
+  if (text == "LEARN SCRIPT") {
+    if (gScriptHooks.learnCommand)
+      gScriptHooks.learnCommand();
+    else
+      CommandNotAvailable("LEARN SCRIPT");
+  }
   if (text == "DIALER") {
     SessionRunDialer();
     gCommands.logonPassword = DialerLogonPassword();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/script_hooks.h"
 #include "core/session.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -17,7 +18,6 @@ namespace {
 
 void (*gOffer)(const char*, const char*) = nullptr;
 bool (*gKnown)(const char*) = nullptr;
-bool (*gHalting)() = nullptr;
 uint16_t (*gKeyAction)() = nullptr;
 
 bool SameLetter(uint8_t a, uint8_t b) { return std::toupper(a) == std::toupper(b); }
@@ -28,8 +28,6 @@ void NumberDetectSetOffer(void (*offer)(const char*, const char*), bool (*known)
   gOffer = offer;
   gKnown = known;
 }
-
-void WatchSetHaltQuery(bool (*halting)()) { gHalting = halting; }
 
 void WatchSetKeyAction(uint16_t (*readKeyAndAct)()) { gKeyAction = readKeyAndAct; }
 
@@ -58,7 +56,7 @@ int WatchWait(int timeoutSeconds) {
   KeyGate.Post();
   while (gWatch.found == 0) {
     if (timeoutSeconds > 0 && ClockMs() - start >= static_cast<uint32_t>(timeoutSeconds) * 1000u) break;
-    if (gHalting && gHalting()) break;
+    if (gScriptHooks.halting && gScriptHooks.halting()) break;
     if (ExitRequested) break;
     // An automatic download found meanwhile runs here, on the waiting thread.
     SessionRunPosted();
@@ -93,6 +91,7 @@ uint8_t NumberDetect(uint8_t x) {
 }
 
 uint8_t ReceiveFilter(uint8_t x) {
+  if (gScriptHooks.learnReceived && gScriptHooks.learning()) gScriptHooks.learnReceived(x);
   if (gWatch.active) WatchFeed(x);
   AutoReceiveScan(x);
   NumberDetect(x);

@@ -35,8 +35,6 @@ uint8_t NumberDetect(uint8_t x);
 // offered.  Also the test that the number is already known.
 void NumberDetectSetOffer(void (*offer)(const char* name, const char* number),
                           bool (*known)(const char* number));
-// True while a running script is being halted (ends WatchWait early).
-void WatchSetHaltQuery(bool (*halting)());
 // What WatchWait does with a key the user types meanwhile: the terminal's key
 // path (read the key and act on it).  None installed: keys wait.
 void WatchSetKeyAction(uint16_t (*readKeyAndAct)());

@@ -1,6 +1,8 @@
 // Terminal threads, gates, pause/resume, break handling and shutdown.
 #include "core/session.h"
 
+#include "core/script_hooks.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -59,8 +61,6 @@ std::atomic<int> gStatusThreadId{0}, gScreenThreadId{0};
 // Work posted for the command thread.
 std::mutex gPostedMutex;
 std::deque<std::function<void()>> gPosted;
-bool (*gScriptRunning)() = nullptr;
-void (*gScriptHalt)() = nullptr;
 // The thread running the shutdown, once one is; a call from inside it means
 // something failed during the exit itself.
 std::atomic<bool> gExiting{false};
@@ -139,11 +139,6 @@ void WaitForPark(GatedThread& t) {
 }
 
 }  // namespace
-
-void SessionSetScriptHalt(bool (*running)(), void (*halt)()) {
-  gScriptRunning = running;
-  gScriptHalt = halt;
-}
 
 void TerminalPause() {
   RxGate.Reset();
@@ -230,8 +225,8 @@ void SessionExitOnSignal() {
 }
 
 void OnBreakSignal() {
-  if (gScriptRunning && gScriptRunning()) {
-    if (gScriptHalt) gScriptHalt();
+  if (gScriptHooks.running && gScriptHooks.running()) {
+    if (gScriptHooks.halt) gScriptHooks.halt();
     return;
   }
   PortWrite(0x03);

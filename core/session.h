@@ -63,5 +63,3 @@ bool ExitInProgress();
 // The close-down before ExitProgram: whole screen window, bottom row cleared,
 // port closed with its own settings back, scroll-back closed.
 void SessionCloseDown();
-// Tells the shutdown what the running script hook is (none until scripts exist).
-void SessionSetScriptHalt(bool (*running)(), void (*halt)());

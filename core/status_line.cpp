@@ -8,6 +8,7 @@
 #include "capture/capture_state.h"
 #include "core/commands.h"
 #include "config/config.h"
+#include "core/script_hooks.h"
 #include "core/session.h"
 #include "core/terminal.h"
 #include "emulation/emulation.h"
@@ -87,6 +88,12 @@ void StatusDraw() {
   if (PortXonXoff() && PortXoffReceived()) {
     StatusMessage("\xB1 KR \xB1 XOFF received. No keys will work until XON is recieved or you press ESC \xB1",
                   cfg.Display.StatusLineRow);
+    return;
+  }
+  if (gScriptHooks.learning && gScriptHooks.learning()) {
+    std::snprintf(text, sizeof text, "\xB1 KR \xB1 Script Learn \xB1 Now recording actions. Press %-12s to stop        \xB1",
+                  gCommands.helpKeyLearn.c_str());
+    StatusMessage(text, cfg.Display.StatusLineRow);
     return;
   }
   if (cfg.Options.Doorway) {

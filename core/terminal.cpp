@@ -13,6 +13,7 @@
 #include "core/commands.h"
 #include "config/config.h"
 #include "core/receive_filter.h"
+#include "core/script_hooks.h"
 #include "core/session.h"
 #include "core/status_line.h"
 #include "emulation/emulation.h"
@@ -38,7 +39,6 @@ TerminalState gTerminal;
 namespace {
 
 constexpr int kDisplayBatch = 25;
-void (*gScriptRunner)(const char*, const char*) = nullptr;
 
 // Typed bytes waiting to be echoed by the display thread.  An entry with
 // endLine set ends the line builder's line (Enter sent as a line feed).
@@ -88,12 +88,16 @@ void EchoShow() {
 
 }  // namespace
 
+ScriptHooks gScriptHooks;
+
+void ScriptHooksInstall(const ScriptHooks& hooks) { gScriptHooks = hooks; }
+
 // Without a script interpreter a named script cannot run; the user is told
 // so rather than left wondering.
-void RunScript(const std::string& name) {
+void RunScript(const std::string& name, const std::string& parameters) {
   if (name.empty()) return;
-  if (gScriptRunner)
-    gScriptRunner(name.c_str(), "");
+  if (gScriptHooks.run)
+    gScriptHooks.run(name.c_str(), parameters.c_str());
   else
     CommandNotAvailable("RUN SCRIPT");
 }
@@ -148,8 +152,6 @@ void TellCarrierLost() {
 }
 
 }  // namespace
-
-void TerminalSetScriptRunner(void (*run)(const char*, const char*)) { gScriptRunner = run; }
 
 void TerminalEchoTyped(uint8_t raw, uint8_t ch) { EchoPush({raw, ch, false}); }
 
@@ -350,7 +352,10 @@ void DisplayThreadMain() {
 void CommandThreadMain() {
   if (!gTerminal.startupScript.empty()) {
     TerminalPause();
+    int mouseMode = MouseGetMode();
+    MouseSetMode(0);
     RunScript(gTerminal.startupScript);
+    MouseSetMode(mouseMode);
     TerminalResume();
   } else if (gConfig.Options.DialerOnStartup) {
     TerminalPause();
@@ -363,6 +368,7 @@ void CommandThreadMain() {
   while (!ExitRequested) {
     KeyGate.Park();
     if (ExitRequested) break;
-    ReadKeyAndAct();
+    uint16_t code = ReadKeyAndAct();
+    if (gScriptHooks.learnKey && gScriptHooks.learning()) gScriptHooks.learnKey(code);
   }
 }

@@ -31,11 +31,7 @@ void CommandThreadMain();
 // receive watchers.
 void TerminalEchoTyped(uint8_t raw, uint8_t ch);
 
-// Runs a script with an empty argument string through the installed runner
-// (the start-up script, the script a connection leaves); without one the
-// user is told that scripts are not available.
-void RunScript(const std::string& name);
-
-// Runs once per start-up script or connect script; no interpreter yet means
-// nothing runs.  Installed by the scripting subsystem.
-void TerminalSetScriptRunner(void (*run)(const char* name, const char* args));
+// Runs a script (the start-up script, the script a connection leaves, RUN
+// SCRIPT) through the scripting layer's hook; without one the user is told
+// that scripts are not available.
+void RunScript(const std::string& name, const std::string& parameters = "");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/startup.h"
+#include "rexx/script_run.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     Usage();
     return 0;
   }
+  ScriptingInstall();
   StartupOptions options;
   options.headless = std::getenv("KRTERM_HEADLESS") != nullptr;
   KrtermMain(argc, argv, options);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/script_hooks.h"
 #include "core/commands.h"
 #include "config/config.h"
 #include "core/terminal.h"
@@ -192,7 +193,9 @@ TEST_F(CommandsTest, DialerHandsTheConnectScriptToTheRunnerAndPasswordSendsTheEn
   std::FILE* script = std::fopen("login.cmd", "w");
   ASSERT_NE(script, nullptr);
   std::fclose(script);
-  TerminalSetScriptRunner([](const char* name, const char* args) { gScriptRun = std::string(name) + "|" + args; });
+  ScriptHooks hooks;
+  hooks.run = [](const char* name, const char* args) { gScriptRun = std::string(name) + "|" + args; };
+  ScriptHooksInstall(hooks);
 
   std::thread modem([&] {
     std::string heard;
@@ -209,7 +212,7 @@ TEST_F(CommandsTest, DialerHandsTheConnectScriptToTheRunnerAndPasswordSendsTheEn
   Run("PASSWORD");
   EXPECT_EQ(peer.Receive(7), "sesame\r");
 
-  TerminalSetScriptRunner(nullptr);
+  ScriptHooksInstall({});
   BookRelease();
   PortClose();
 }
@@ -282,20 +285,50 @@ void WatchDisplay() {
     gWatchedSeen = DisplayRowText(r).find(gWatchedText) != std::string::npos;
 }
 
-TEST_F(CommandsTest, CommandsOfLaterVersionsSayTheyAreNotAvailable) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"RUN SCRIPT", "RUN SCRIPT"},       {"RUN SCRIPT login", "RUN SCRIPT"},
-      {"LEARN SCRIPT", "LEARN SCRIPT"}};
+// Without the scripting layer the script commands say so; RUN SCRIPT asks
+// for the name and the parameters first.
+TEST_F(CommandsTest, ScriptCommandsWithoutScriptingSayTheyAreNotAvailable) {
+  struct Case {
+    const char* command;
+    const char* name;
+    std::vector<uint16_t> keys;
+  };
+  const Case cases[] = {{"RUN SCRIPT", "RUN SCRIPT", {0x1E61, 0x1C0D, 0x1C0D}},
+                        {"RUN SCRIPT login", "RUN SCRIPT", {}},
+                        {"LEARN SCRIPT", "LEARN SCRIPT", {}}};
   DisplaySetChangeListener(&WatchDisplay);
-  for (const auto& [command, name] : cases) {
-    gWatchedText = std::string(name) + " is not available in this version";
+  for (const Case& c : cases) {
+    gWatchedText = std::string(c.name) + " is not available in this version";
     gWatchedSeen = false;
+    for (uint16_t key : c.keys) KeyboardPush(key);
     Config before = gConfig;
-    Run(command);
-    EXPECT_TRUE(gWatchedSeen) << command;
-    EXPECT_EQ(std::memcmp(&before, &gConfig, sizeof gConfig), 0) << command;
+    Run(c.command);
+    EXPECT_TRUE(gWatchedSeen) << c.command;
+    EXPECT_EQ(std::memcmp(&before, &gConfig, sizeof gConfig), 0) << c.command;
   }
   DisplaySetChangeListener(nullptr);
+}
+
+// RUN SCRIPT hands the name in its own letter case, with the parameters last
+// typed at the prompt; ESC at a prompt runs nothing.
+TEST_F(CommandsTest, RunScriptHandsNameAndParametersToTheScriptingLayer) {
+  ScriptHooks hooks;
+  hooks.run = [](const char* name, const char* args) { gScriptRun = std::string(name) + "|" + args; };
+  ScriptHooksInstall(hooks);
+  gCommands.scriptName.clear();
+  gCommands.scriptParameter.clear();
+  for (uint16_t key : {0x1E61, 0x1C0D, 0x3062, 0x1C0D}) KeyboardPush(key);  // "a" Enter "b" Enter
+  gScriptRun.clear();
+  Run("RUN SCRIPT");
+  EXPECT_EQ(gScriptRun, "a|b");
+  gScriptRun.clear();
+  Run("RUN SCRIPT LoGiN.cmd");
+  EXPECT_EQ(gScriptRun, "LoGiN.cmd|b");
+  KeyboardPush(0x011B);
+  gScriptRun.clear();
+  Run("RUN SCRIPT");
+  EXPECT_EQ(gScriptRun, "");
+  ScriptHooksInstall({});
 }
 
 }  // namespace
