@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <time.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
@@ -96,6 +97,13 @@ LONG APIENTRY ScreenExit(LONG function, LONG subfunction, PEXIT parameters) {
 }
 
 }  // namespace
+
+void RexxSetUp() {
+  const char* own = "NOEXT_COMMANDS_AS_FUNCS";
+  const char* before = std::getenv("REGINA_OPTIONS");
+  std::string options = before && *before ? std::string(before) + " " + own : std::string(own);
+  setenv("REGINA_OPTIONS", options.c_str(), 1);
+}
 
 RexxRunResult RexxRunScript(const std::string& path, const std::string& argument,
                             const std::vector<RexxFunctionEntry>& functions, const std::string& environment,

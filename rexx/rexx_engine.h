@@ -31,6 +31,12 @@ struct RexxRunResult {
   std::string result;     // what the script returned
 };
 
+// Sets the interpreter's options for the program's scripts; call once at
+// start-up, before other threads exist (it changes the environment).  A
+// function name that is neither built in nor the program's is an error
+// ("Routine not found"), never tried as a shell command.
+void RexxSetUp();
+
 // Runs the script file with one argument string.  Functions and the
 // environment `environment` are registered before the run and removed after
 // it.
