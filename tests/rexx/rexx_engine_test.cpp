@@ -22,6 +22,7 @@ std::string Script(const TempDir& dir, const std::string& name, const std::strin
 }
 
 TEST(RexxEngine, FunctionsSayAndCommandsOfOneRun) {
+  RexxSetUp();
   TempDir dir;
   std::string path = Script(dir, "add.rex",
                             "/* */\n"
@@ -63,9 +64,14 @@ TEST(RexxEngine, FunctionsSayAndCommandsOfOneRun) {
   EXPECT_EQ(run.startCode, 0);
   EXPECT_EQ(run.result, "7");
   EXPECT_EQ(calls, 2);
-  std::string gone = Script(dir, "gone.rex", "/* */\nsignal on syntax\nx = AddKR(1, 2)\nsyntax: return 0\n");
+  // A function that is not there is an error of the script, not a command
+  // for the shell.
+  std::string gone = Script(dir, "gone.rex", "/* */\nx = AddKR(1, 2)\n");
+  said.clear();
   RexxRunScript(gone, "", {}, "KRTEST", hooks);
   EXPECT_EQ(calls, 2);
+  ASSERT_FALSE(said.empty());
+  EXPECT_NE(said.back().find("Could not find routine \"ADDKR\""), std::string::npos) << said.back();
 }
 
 // The loop calls a function of the program, as a script waiting for a prompt
