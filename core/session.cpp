@@ -244,7 +244,7 @@ bool ExitInProgress() { return gExiting.load(); }
 
 void ExitAfterFailure(const char* message) { HostFatalExit(message ? message : ""); }
 
-void ExitProgram() {
+void ExitProgram(int exitCode) {
   if (gExiting.exchange(true)) {
     // The shutdown called again from its own thread: a file of the exit
     // sequence failed and its report asked for the exit.  Waiting for the
@@ -274,5 +274,5 @@ void ExitProgram() {
   StatusPipeStop();
   std::fputs("\n\rThank you for using Kestrune Communications\n\r\n\r", stdout);
   std::fflush(stdout);
-  _exit(0);
+  _exit(exitCode);
 }

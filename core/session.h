@@ -50,10 +50,10 @@ void SessionTransferPriorities(bool transferring);
 
 // Ctrl-C / Ctrl-Break: halts a running script, else sends 0x03 to the line.
 void OnBreakSignal();
-// The orderly shutdown; does not return.  Exit code 0.  A failure inside it
-// that asks for the exit again ends the process at once with exit code 1,
-// the terminal given back.
-[[noreturn]] void ExitProgram();
+// The orderly shutdown; does not return.  Exit code exitCode (0 unless a
+// script's ExitKR names one).  A failure inside it that asks for the exit
+// again ends the process at once with exit code 1, the terminal given back.
+[[noreturn]] void ExitProgram(int exitCode = 0);
 // True once the shutdown has begun.
 bool ExitInProgress();
 // Gives the terminal back, writes the message to the standard error stream
