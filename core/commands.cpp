@@ -171,16 +171,6 @@ void Status() {
   ScreenRelayout();
 }
 
-// The line opened again with the configured settings; a speed the line
-// cannot take is told in the terminal area.
-void ReopenPort() {
-  const Config& cfg = gConfig;
-  PortOpen(cfg.Line.Port, cfg.Line.Speed, cfg.Line.Parity, cfg.Line.DataBits, cfg.Line.StopBits);
-  if (std::string notice = PortSpeedNotice(); !notice.empty()) TerminalMessage((notice + "\n\r").c_str());
-  PortFlush();
-  PortSetXonXoff(cfg.Options.XonXoff);
-}
-
 // The settings whose change needs the line opened again.
 struct LineSettings {
   int16_t port, parity, dataBits, stopBits, xonXoff, rtsCts;
@@ -232,6 +222,16 @@ void ConfigureEmulation() {
 }
 
 }  // namespace
+
+// The line opened again with the configured settings; a speed the line
+// cannot take is told in the terminal area.
+void ReopenPort() {
+  const Config& cfg = gConfig;
+  PortOpen(cfg.Line.Port, cfg.Line.Speed, cfg.Line.Parity, cfg.Line.DataBits, cfg.Line.StopBits);
+  if (std::string notice = PortSpeedNotice(); !notice.empty()) TerminalMessage((notice + "\n\r").c_str());
+  PortFlush();
+  PortSetXonXoff(cfg.Options.XonXoff);
+}
 
 void CommandNotAvailable(const char* name) {
   char text[80];

@@ -25,3 +25,6 @@ void CommandNotAvailable(const char* name);
 // Re-lays the screen after a change of rows or of the status line: console
 // window, a fresh virtual screen in the terminal colours.
 void ScreenRelayout();
+
+// Opens the line again with the configured port and line settings.
+void ReopenPort();
