@@ -137,7 +137,7 @@ TEST_F(ScriptSettingsTest, SettingsReadBackAsWrittenOrAsTheKeywordTransformsThem
   EXPECT_EQ(gScript.pacing, 25);
   EXPECT_EQ(VsGetAttribute() & 0x7F, 0x32);
   EXPECT_EQ(VsWhereY(), 5);
-  EXPECT_EQ(gConfig.Options.Emulation, 1);
+  EXPECT_EQ(static_cast<int>(gConfig.Options.Emulation), 1);
   EXPECT_EQ(gPhoneBook.selected, 199);
   EXPECT_EQ(CONFIG_TEXT(gConfig.Options.DownloadDir), "/srv/down");
 }
@@ -176,12 +176,12 @@ TEST_F(ScriptSettingsTest, DialerKeywordsWorkOnTheSelectedEntryWithoutMarkingItC
     EXPECT_EQ(ScriptGetSetting(c.keyword), c.expected);
   }
   EXPECT_EQ(ENTRY_TEXT(entry.password), "sesame");
-  EXPECT_EQ(entry.speed, 57600);
+  EXPECT_EQ(static_cast<int>(entry.speed), 57600);
   EXPECT_EQ(entry.data_bits, 8);
   EXPECT_EQ(entry.parity, 0);
   EXPECT_EQ(entry.duplex, 0);
   EXPECT_EQ(entry.protocol, 'Z');
-  EXPECT_EQ(entry.total_calls, 42);
+  EXPECT_EQ(static_cast<int>(entry.total_calls), 42);
   EXPECT_EQ(entry.changed, changed);
   EXPECT_EQ(std::memcmp(&first, &gPhoneBook.entries[0], sizeof first), 0);
 
@@ -338,7 +338,7 @@ TEST_F(ScriptSettingsTest, LineKeywordsOpenTheLineAgain) {
   EXPECT_EQ(std::string(PortDeviceName()), second.path());
   Set("SPEED", "19200");
   EXPECT_EQ(ScriptGetSetting("SPEED"), "19200");
-  EXPECT_EQ(gConfig.Line.Speed, 19200);
+  EXPECT_EQ(static_cast<int>(gConfig.Line.Speed), 19200);
   EXPECT_EQ(ScriptGetSetting("ONLINE"), "1");  // the same socket stays connected
   PortClose();
   EXPECT_EQ(ScriptGetSetting("ONLINE"), "0");
