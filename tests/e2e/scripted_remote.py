@@ -4,7 +4,7 @@ Unix-domain socket (krterm's Port 9 line connects to it) and, for each
 connection, asks for a user name and a password and then offers a menu.
 
   scripted_remote.py SOCKET --password PW --log LOG [--updir DIR] [--send FILE]
-                      [--pause SECONDS]
+                      [--pause SECONDS] [--wait-enter]
 
 Logon: a banner, "Username: " (the name is echoed), "Password: " (not
 echoed).  A wrong password gets "Login incorrect" and the user name is asked
@@ -20,6 +20,10 @@ Every other byte at the menu is ignored (a Zmodem sender's closing "OO"
 arrives there after an upload).  The log gets one line per event:
 "connect", "user NAME", "password ok" or "password bad", "choice X",
 "rz exit N", "sz exit N", "said TEXT", "goodbye", "disconnect".
+
+--wait-enter holds the banner back until a carriage return comes, as hosts
+behind a modem do (the dialer empties the line's buffers once the call
+connects, which would take a banner sent at once with them).
 
 --pause makes the host wait that long after each line it read before it
 answers, as a host across a slow link would (the learn recorder takes the
@@ -92,6 +96,9 @@ class Session:
 
     def run(self):
         self.note("connect")
+        if self.args.wait_enter:
+            while self.byte() != b"\r":
+                pass
         self.send(b"\r\nWelcome to the scripted test host\r\n")
         while True:
             self.send(b"Username: ")
@@ -142,6 +149,7 @@ def main():
     parser.add_argument("--updir", default=".")
     parser.add_argument("--send", default="")
     parser.add_argument("--pause", type=float, default=0.0)
+    parser.add_argument("--wait-enter", action="store_true")
     args = parser.parse_args()
 
     lock = threading.Lock()

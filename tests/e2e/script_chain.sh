@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# A phone book entry with a script, dialled through the virtual modem to the
+# scripted remote system: once the call connects, the entry's script logs on
+# by itself.  Then a start-up script that calls DialKR for that entry is
+# stopped after the connection, and the entry's script runs after it.
+KRTERM=$1 KRCFG=$2
+source "$(dirname "$0")/lib.sh"
+HERE=$(cd "$(dirname "$0")" && pwd)
+
+cd "$E2E_DIR"
+mkdir -p scripts
+python3 "$HERE/scripted_remote.py" "$E2E_DIR/remote.sock" --password sesame --log remote.log --wait-enter &
+PIDS+=($!)
+for _ in $(seq 100); do [ -S remote.sock ] && break; sleep 0.05; done
+[ -S remote.sock ] || fail "the remote did not start"
+
+"$KRCFG" Port=1 Speed=38400 Emulation=1 ConnectTimeout=10 RedialWait=1 DialPacing=0 Music=0 \
+  ScriptPath="$E2E_DIR/scripts" >/dev/null
+# The virtual modem dials a Unix socket path as the number.
+python3 "$HERE/phone_book.py" write KRFON "Test Host|$E2E_DIR/remote.sock|38400|N|8|1|A|Z|0|entry.cmd"
+
+# Each script notes its start (and the caller what follows its DialKR) in
+# order.txt through the shell.
+cat > scripts/entry.cmd <<EOF
+'echo entry >> $E2E_DIR/order.txt'
+call SetKR "TIMEOUT", 20
+call SendKR "^M"
+call FindKR "Username:"
+call SendKR "guest^M"
+call FindKR "Password:"
+call SendKR "sesame^M"
+call FindKR "Choice?"
+call SendKR "E"
+call FindKR "Say something:"
+call SendKR "entry script " || GetKR("DIALERNAME") || "^M"
+call FindKR "Choice?"
+say "entry script done"
+EOF
+cat > scripts/caller.cmd <<EOF
+'echo caller >> $E2E_DIR/order.txt'
+call DialKR "Test Host"
+'echo caller after DialKR >> $E2E_DIR/order.txt'
+EOF
+
+echo "#!/bin/sh
+KRTERM_COM1=modem exec $KRTERM \"\$@\"" >"$E2E_DIR/start.sh"
+stop_krterm() {
+  send_keys M-x
+  wait_screen "Are you sure you want to exit?"
+  send_keys y
+  for _ in $(seq $((200 * WAIT_SCALE))); do [ -f exit.txt ] && break; sleep 0.05; done
+  [ "$(cat exit.txt 2>/dev/null)" = "EXIT=0" ] || fail "krterm did not end: $(cat exit.txt 2>/dev/null)"
+  tmux -S "$TMUX_SOCKET" kill-session -t "$SESSION"
+  rm -f exit.txt
+}
+
+# Dialled from the phone book screen.
+tmux_start "sh $E2E_DIR/start.sh; echo EXIT=\$? > $E2E_DIR/exit.txt; sleep 60"
+choose_keyset
+wait_screen "Press Ctrl+Home for menu command screen" 20
+sleep 0.5
+send_keys M-d
+wait_screen "Test Host"
+send_keys Space
+wait_screen "Marked    : 001"
+send_keys Enter
+wait_screen "entry script done" 40
+grep -qxF "said entry script Test Host" remote.log || fail "the entry's script did not log on: $(cat remote.log)"
+[ "$(cat order.txt)" = "entry" ] || fail "scripts run: $(cat order.txt)"
+stop_krterm
+
+# Dialled by a script: the caller stops after the connection, the entry's
+# script runs next.
+rm -f order.txt
+: > remote.log
+tmux_start "sh $E2E_DIR/start.sh /Scaller.cmd; echo EXIT=\$? > $E2E_DIR/exit.txt; sleep 60"
+wait_screen "entry script done" 40
+[ "$(cat order.txt)" = $'caller\nentry' ] || fail "scripts run, in order: $(cat order.txt)"
+grep -qxF "said entry script Test Host" remote.log || fail "the entry's script did not log on: $(cat remote.log)"
+for _ in $(seq $((100 * WAIT_SCALE))); do screen_text | grep -qF "REXX script is currently running" || break; sleep 0.05; done
+screen_text | grep -qF "REXX script is currently running" && fail "a script still runs"
+stop_krterm
+echo "script_chain: passed"
