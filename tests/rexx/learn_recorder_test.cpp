@@ -275,7 +275,9 @@ TEST_F(LearnRecorderTest, HostilePromptStaysData) {
     EXPECT_EQ(run.startCode, 0) << c.prompt;
     EXPECT_EQ(injected, 0) << c.prompt;
     EXPECT_EQ(found.size(), 1u) << c.prompt;
-    if (!found.empty()) EXPECT_EQ(CaretDecode(found[0]), c.prompt);
+    if (!found.empty()) {
+      EXPECT_EQ(CaretDecode(found[0]), c.prompt);
+    }
     EXPECT_EQ(sent, std::vector<std::string>{"y^M"});
     for (const std::string& command : commands) EXPECT_EQ(command.find("rm"), std::string::npos) << command;
   }
