@@ -20,6 +20,9 @@ cat > loop.cmd <<EOF
 parse arg parameter
 say "parameter [" || parameter || "]"
 call SetKR "TIMEOUT", 20
+/* The remote's first prompt is already on the screen: an empty line makes
+   it ask again. */
+call SendKR "^M"
 call FindKR "Username:"
 call SendKR "guest^M"
 call FindKR "Password:"

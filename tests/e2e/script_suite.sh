@@ -17,8 +17,10 @@ cd "$E2E_DIR"
 mkdir -p scripts up down
 head -c 300000 /dev/urandom > up.bin
 head -c 200000 /dev/urandom > offer.bin
+# The remote greets once it gets a carriage return: text that arrives before
+# a start-up script begins is shown by the terminal and not waited for.
 python3 "$HERE/scripted_remote.py" "$E2E_DIR/remote.sock" --password sesame --log remote.log \
-  --updir "$E2E_DIR/up" --send "$E2E_DIR/offer.bin" &
+  --updir "$E2E_DIR/up" --send "$E2E_DIR/offer.bin" --wait-enter &
 PIDS+=($!)
 for _ in $(seq 100); do [ -S remote.sock ] && break; sleep 0.05; done
 [ -S remote.sock ] || fail "the remote did not start"
@@ -35,6 +37,7 @@ cat > scripts/suite.cmd <<EOF
 /* Logon: whichever prompt comes is answered; the first password is wrong. */
 call SetKR "TIMEOUT", 20
 say "suite started"
+call SendKR "^M"
 seen = ""
 passwords = 0
 do until ret = "Choice?" | ret = "TIMEOUT"
@@ -139,6 +142,7 @@ tmux -S "$TMUX_SOCKET" kill-session -t "$SESSION"
 : > remote.log
 cat > early.cmd <<EOF
 call SetKR "TIMEOUT", 20
+call SendKR "^M"
 call FindKR "Username:"
 call SendKR "guest^M"
 call FindKR "Password:"
