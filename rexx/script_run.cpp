@@ -152,5 +152,6 @@ void ScriptingInstall() {
   hooks.learnReceived = LearnRecordReceived;
   hooks.learnCommand = LearnCommand;
   ScriptHooksInstall(hooks);
-  DialerSetLearnStarter(LearnStartFile);
+  // An entry's script is learned where its later runs will look for it.
+  DialerSetLearnStarter([](const char* name) { LearnStartFile(ScriptPathFor(name ? name : "").c_str()); });
 }
