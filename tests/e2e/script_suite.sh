@@ -74,6 +74,12 @@ call SetKR "TIMEOUT", 30
 
 call DumpScreenKR "$E2E_DIR/dump.txt"
 
+/* The usage log turned off, then on again into another file. */
+call SetKR "LOG", 0
+call LogKR "while the log is off"
+call SetKR "LOG", 1, "$E2E_DIR/other.log"
+call LogKR "log" GetKR("LOG") GetKR("LOGFILE")
+
 /* A command for the shell: its exit status comes back in RC. */
 'echo shell ran > $E2E_DIR/shell.txt; exit 3'
 call LogKR "rc" rc
@@ -92,7 +98,7 @@ say "Press a key to end"
 key = GetKeyLocalKR()
 call LogKR "key" key
 call ExitKR 7
-say "still running after ExitKR"
+'echo after ExitKR > $E2E_DIR/after.txt'
 EOF
 
 tmux_start "$KRTERM /Ssuite.cmd; echo EXIT=\$? > $E2E_DIR/exit.txt; sleep 60"
@@ -110,23 +116,26 @@ case "$yellow" in *93* | *1\;33* | *33\;1* | *\[1m*) ;; *) fail "the text is not
 send_keys -l q
 for _ in $(seq $((200 * WAIT_SCALE))); do [ -f exit.txt ] && break; sleep 0.05; done
 [ "$(cat exit.txt 2>/dev/null)" = "EXIT=7" ] || fail "krterm did not end with ExitKR's status 7: $(cat exit.txt 2>/dev/null)"
-screen_text | grep -qF "still running after ExitKR" && fail "the script went on after ExitKR"
+[ ! -e after.txt ] || fail "the script went on after ExitKR"
 
-# The usage log: the texts of LogKR as its lines.
+# The usage log: the texts of LogKR as its lines, in KR.LOG until the script
+# switched the log to other.log.
 stamp='^(Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z]{2} [0-9]{2} [0-9:]{8} [0-9]{4} \| '
 wait_line KR.LOG "${stamp}found Username: Password: Username: Password: Choice\\?$"
 wait_line KR.LOG "${stamp}cursorx 6$"
 wait_line KR.LOG "${stamp}fgcolor 14$"
-wait_line KR.LOG "${stamp}rc 3$"
-wait_line KR.LOG "${stamp}sent 1$"
-wait_line KR.LOG "${stamp}received 1$"
-wait_line KR.LOG "${stamp}no such protocol 0$"
-wait_line KR.LOG "${stamp}key q$"
+wait_line other.log "${stamp}rc 3$"
+wait_line other.log "${stamp}sent 1$"
+wait_line other.log "${stamp}received 1$"
+wait_line other.log "${stamp}no such protocol 0$"
+wait_line other.log "${stamp}key q$"
 waited=$(grep -oE "waited .*" KR.LOG)
 read -r _ result timeout seconds <<<"$waited"
 [ "$result $timeout" = "TIMEOUT 3" ] || fail "the unanswered FindKR: $waited"
 python3 -c "import sys; sys.exit(0 if 2.9 <= float('$seconds') <= 10 else 1)" || fail "the time-out took $seconds s"
 
+wait_line other.log "${stamp}log 1 $E2E_DIR/other.log$"
+grep -q "while the log is off" KR.LOG other.log && fail "LogKR wrote while the log was off"
 [ "$(cat shell.txt 2>/dev/null)" = "shell ran" ] || fail "the command did not reach the shell"
 grep -qF "abcde" dump.txt && grep -qF "YELLOW TEXT plain" dump.txt || fail "the screen dump: $(cat dump.txt 2>/dev/null)"
 cmp up.bin up/up.bin || fail "the upload differs"
