@@ -327,6 +327,17 @@ TEST_F(ScriptFunctionsTest, MacrosRunByNameAndTheLineCanBeFlushedAndHungUp) {
   EXPECT_FALSE(PortModemStatus() & kSignalCarrier);
 }
 
+// ExitKR ends the program as the exit command does; a whole number is the
+// program's exit status.
+using ScriptExitDeathTest = ScriptFunctionsTest;
+TEST_F(ScriptExitDeathTest, ExitEndsTheProgramWithTheNumberAsItsStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(Call("ExitKR", {"3"}), ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(Call("ExitKR", {"dtrup"}), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(Call("ExitKR", {"bye"}), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(Call("ExitKR", {}), ::testing::ExitedWithCode(0), "");
+}
+
 // The prompt wait with the terminal's threads running: the display thread
 // shows the received text and matches it; the script's thread owns the
 // terminal again afterwards.
