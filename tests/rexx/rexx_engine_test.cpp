@@ -15,6 +15,10 @@
 
 namespace {
 
+// The interpreter reads its options once per process, at the first script;
+// the test program sets them before any test runs, as krterm does at start.
+const bool kInterpreterSetUp = (RexxSetUp(), true);
+
 std::string Script(const TempDir& dir, const std::string& name, const std::string& text) {
   std::string path = dir.File(name);
   WriteFileBytes(path, text);
@@ -22,7 +26,6 @@ std::string Script(const TempDir& dir, const std::string& name, const std::strin
 }
 
 TEST(RexxEngine, FunctionsSayAndCommandsOfOneRun) {
-  RexxSetUp();
   TempDir dir;
   std::string path = Script(dir, "add.rex",
                             "/* */\n"
