@@ -42,7 +42,6 @@ void ScriptStateReset() {
   gScript.echoBack = false;
   gScript.pacing = 0;
   gScript.localOnly = false;
-  gScript.selectedEntry = 0;
   gScript.running = false;
   gScript.haltRequested = false;
   gScript.chainPending = false;

@@ -1,6 +1,6 @@
 // The state scripts share with the program: what the script functions keep
 // between calls and between scripts (time-out, echo-back, pacing, local-only,
-// the selected phone book entry, the transfer file list), the run flags, and
+// the transfer file list), the run flags, and
 // the small readers every function uses (caret notation, numbers, flags).
 #pragma once
 
@@ -12,12 +12,13 @@ struct ScriptState {
   bool echoBack = false;   // characters read from the port are sent back
   int pacing = 0;          // ms before each character SendKR/DiseKR send
   bool localOnly = false;  // nothing goes to the port; reads use the keyboard
-  int selectedEntry = 0;   // phone book slot of the "Dialer..." keywords
   std::atomic<bool> running{false};
   std::atomic<bool> haltRequested{false};
   bool chainPending = false;  // DialKR connected an entry with a script
   std::string transferList;   // file list for the transfer front end
 };
+// The "Dialer..." keywords work on the phone book's selected slot
+// (gPhoneBook.selected), which the dialer also sets on a connection.
 
 extern ScriptState gScript;
 
