@@ -260,7 +260,7 @@ std::string Transfer(bool send, const Args& a) {
   if (!send && list.empty()) list = CONFIG_TEXT(gConfig.Options.DownloadDir);
   // An empty list would make the front end ask; a script's download with no
   // download directory goes to the current one.
-  if (!send && list.empty()) list = ".";
+  if (!send && list.empty()) list.assign(1, '.');
   gScript.transferList = list;
   gTransfer.scriptPath = list;
   int failed = send ? SendFiles(row) : ReceiveFiles(row);
