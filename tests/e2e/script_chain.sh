@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A phone book entry with a script, dialled through the virtual modem to the
 # scripted remote system: once the call connects, the entry's script logs on
-# by itself.  Then a start-up script that calls DialKR for that entry is
-# stopped after the connection, and the entry's script runs after it.
+# by itself.  Then a script that calls DialKR for that entry is stopped after
+# the connection, and the entry's script runs after it.
 KRTERM=$1 KRCFG=$2
 source "$(dirname "$0")/lib.sh"
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -22,7 +22,8 @@ python3 "$HERE/phone_book.py" write KRFON "Test Host|$E2E_DIR/remote.sock|38400|
 # Each script notes its start (and the caller what follows its DialKR) in
 # order.txt through the shell.
 cat > scripts/entry.cmd <<EOF
-'echo entry >> $E2E_DIR/order.txt'
+parse arg parameter
+'echo "entry [' || parameter || ']" >> $E2E_DIR/order.txt'
 call SetKR "TIMEOUT", 20
 call SendKR "^M"
 call FindKR "Username:"
@@ -37,7 +38,8 @@ call FindKR "Choice?"
 say "entry script done"
 EOF
 cat > scripts/caller.cmd <<EOF
-'echo caller >> $E2E_DIR/order.txt'
+parse arg parameter
+'echo "caller [' || parameter || ']" >> $E2E_DIR/order.txt'
 call DialKR "Test Host"
 'echo caller after DialKR >> $E2E_DIR/order.txt'
 EOF
@@ -66,16 +68,25 @@ wait_screen "Marked    : 001"
 send_keys Enter
 wait_screen "entry script done" 40
 grep -qxF "said entry script Test Host" remote.log || fail "the entry's script did not log on: $(cat remote.log)"
-[ "$(cat order.txt)" = "entry" ] || fail "scripts run: $(cat order.txt)"
+[ "$(cat order.txt)" = "entry []" ] || fail "scripts run: $(cat order.txt)"
 stop_krterm
 
-# Dialled by a script: the caller stops after the connection, the entry's
-# script runs next.
+# Dialled by a script run with a parameter string: the caller stops after
+# the connection, the entry's script runs next without parameters.
 rm -f order.txt
 : > remote.log
-tmux_start "sh $E2E_DIR/start.sh /Scaller.cmd; echo EXIT=\$? > $E2E_DIR/exit.txt; sleep 60"
+tmux_start "sh $E2E_DIR/start.sh; echo EXIT=\$? > $E2E_DIR/exit.txt; sleep 60"
+wait_screen "Press Ctrl+Home for menu command screen" 20
+sleep 0.5
+send_keys M-i
+wait_screen "Script to run"
+send_keys -l caller.cmd
+send_keys Enter
+wait_screen "Script parameter"
+send_keys -l "from the prompt"
+send_keys Enter
 wait_screen "entry script done" 40
-[ "$(cat order.txt)" = $'caller\nentry' ] || fail "scripts run, in order: $(cat order.txt)"
+[ "$(cat order.txt)" = $'caller [from the prompt]\nentry []' ] || fail "scripts run, in order: $(cat order.txt)"
 grep -qxF "said entry script Test Host" remote.log || fail "the entry's script did not log on: $(cat remote.log)"
 for _ in $(seq $((100 * WAIT_SCALE))); do screen_text | grep -qF "REXX script is currently running" || break; sleep 0.05; done
 screen_text | grep -qF "REXX script is currently running" && fail "a script still runs"

@@ -84,6 +84,14 @@ call LogKR "log" GetKR("LOG") GetKR("LOGFILE")
 'echo shell ran > $E2E_DIR/shell.txt; exit 3'
 call LogKR "rc" rc
 
+/* A line read from the port: the remote echoes what was sent. */
+call SendKR "E"
+call FindKR "Say something: "
+call SendKR "abc^M"
+call LogKR "remote line [" || GetStrRemoteKR() || "]"
+call FindKR "Choice?"
+call LogKR "macro" DoMacroKR("no such macro")
+
 /* Upload to the remote's rz, download from its sz. */
 call SendKR "U"
 call FindKR "Starting upload"
@@ -125,6 +133,8 @@ wait_line KR.LOG "${stamp}found Username: Password: Username: Password: Choice\\
 wait_line KR.LOG "${stamp}cursorx 6$"
 wait_line KR.LOG "${stamp}fgcolor 14$"
 wait_line other.log "${stamp}rc 3$"
+wait_line other.log "${stamp}remote line \\[abc\\]$"
+wait_line other.log "${stamp}macro NOT FOUND$"
 wait_line other.log "${stamp}sent 1$"
 wait_line other.log "${stamp}received 1$"
 wait_line other.log "${stamp}no such protocol 0$"
