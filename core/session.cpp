@@ -183,7 +183,12 @@ bool SessionRunPosted() {
 void SessionStartThreads() {
   std::lock_guard<std::mutex> lock(gThreadsMutex);
   ExitRequested = false;
-  RxGate.Post();
+  // A start-up script waits for the remote's first words itself: received
+  // data stays queued for it instead of being shown before it begins.
+  if (gTerminal.startupScript.empty())
+    RxGate.Post();
+  else
+    RxGate.Reset();
   StatusGate.Post();
   KeyGate.Post();
   StartGated(gStatusThread, [] {

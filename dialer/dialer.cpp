@@ -257,7 +257,9 @@ void Connect(int slot, const std::string& answer) {
 
   const int32_t speed = ConnectSpeedFromAnswer(answer, entry.speed);
   if (!cfg.Line.LockedPort) cfg.Line.Speed = speed;
-  PortFlush();
+  // What the remote sent right after the answer (a banner, a login prompt a
+  // connect script waits for) stays; only what waits to go out is dropped.
+  PortFlushOutput();
   PortOpen(cfg.Line.Port, cfg.Line.Speed, entry.parity, entry.data_bits, entry.stop_bits);
   PortSetXonXoff(cfg.Options.XonXoff);
   Pause(100);

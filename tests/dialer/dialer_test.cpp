@@ -389,11 +389,21 @@ TEST_F(DialerLineTest, BusyThenConnectSetsTheLineUpForTheEntryAndCountsTheCall) 
   OpenLog();
   const int bells = HostBellCount();
 
-  ScriptedModem modem(*peer_, {{"555-0001", "BUSY\r\n"}, {"9W0002", "CONNECT 14400/ARQ\r\n"}});
+  // The remote greets in the same breath as the modem's answer.
+  ScriptedModem modem(*peer_, {{"555-0001", "BUSY\r\n"}, {"9W0002", "CONNECT 14400/ARQ\r\nWelcome to Beta\r\n"}});
   Record();
   EXPECT_EQ(Dial(0, kPageSize), 1);
   DisplaySetChangeListener(nullptr);
   const std::string heard = modem.Stop();
+  // The greeting is kept for the terminal (and a connect script) to read.
+  std::string received;
+  for (int i = 0; i < 100 && received.find("Welcome to Beta") == std::string::npos; ++i) {
+    uint8_t buffer[64];
+    PortWaitData(10);
+    int n = PortReadBlock(buffer, sizeof buffer);
+    received.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+  }
+  EXPECT_NE(received.find("Welcome to Beta"), std::string::npos) << received;
 
   // Slot 0 busy (the call abandoned with two carriage returns), slot 1
   // passed over, slot 2 dialled with its code expanded.
