@@ -32,6 +32,7 @@ void NumberDetectSetOffer(void (*offer)(const char*, const char*), bool (*known)
 void WatchSetKeyAction(uint16_t (*readKeyAndAct)()) { gKeyAction = readKeyAndAct; }
 
 uint8_t WatchFeed(uint8_t x) {
+  bool found = false;
   for (int i = 0; i < gWatch.count; ++i) {
     const char* s = gWatch.strings[i];
     int& pos = gWatch.position[i];
@@ -42,8 +43,11 @@ uint8_t WatchFeed(uint8_t x) {
     if (s[pos] == '\0') {
       gWatch.active = 0;
       gWatch.found = i + 1;
+      found = true;
     }
   }
+  // The script waiting in WatchWait goes on at once, not at its next poll.
+  if (found) KeyboardWakeAll();
   return x;
 }
 
@@ -54,7 +58,10 @@ int WatchWait(int timeoutSeconds) {
   gWatch.active = 1;
   RxGate.Post();
   KeyGate.Post();
-  while (gWatch.found == 0) {
+  for (;;) {
+    // Noted before the test, so a match made meanwhile cuts the wait below.
+    unsigned wakes = KeyboardWakeCount();
+    if (gWatch.found != 0) break;
     if (timeoutSeconds > 0 && ClockMs() - start >= static_cast<uint32_t>(timeoutSeconds) * 1000u) break;
     if (gScriptHooks.halting && gScriptHooks.halting()) break;
     if (ExitRequested) break;
@@ -63,7 +70,7 @@ int WatchWait(int timeoutSeconds) {
     // Keys typed meanwhile go to the terminal's key path; without one they wait.
     if (!gKeyAction)
       SleepMs(15);
-    else if (KeyboardWaitAvailable(15))
+    else if (KeyboardWaitAvailableSince(wakes, 15))
       gKeyAction();
   }
   gWatch.active = 0;

@@ -16,6 +16,7 @@
 #include "dialer/dialer.h"
 #include "emulation/emulation.h"
 #include "platform/file_names.h"
+#include "platform/keyboard.h"
 #include "platform/key_codes.h"
 #include "rexx/learn_recorder.h"
 #include "rexx/rexx_engine.h"
@@ -138,6 +139,8 @@ void ScriptRequestHalt() {
   if (!gScript.running) return;
   gScript.haltRequested = true;
   RexxRequestHalt();
+  // A wait for a key or a prompt notices the halt now, not at its next poll.
+  KeyboardWakeAll();
 }
 
 void ScriptingInstall() {
