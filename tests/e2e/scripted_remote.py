@@ -99,6 +99,7 @@ class Session:
         if self.args.wait_enter:
             while self.byte() != b"\r":
                 pass
+            time.sleep(self.args.pause)
         self.send(b"\r\nWelcome to the scripted test host\r\n")
         while True:
             self.send(b"Username: ")
