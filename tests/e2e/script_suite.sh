@@ -4,9 +4,10 @@
 # the script functions end to end: a logon loop on FindKR with three
 # alternatives (a wrong password first), caret notation, the cursor column,
 # a FindKR that times out after the set time-out, colours on the screen, the
-# usage log, a screen dump, a command for the shell with its exit status in
-# RC, a Zmodem upload to rz and download from sz, and ExitKR ending krterm
-# with the given status.  A second start shows that keys typed while the
+# usage log (written, turned off, moved to another file), a screen dump, a
+# command for the shell with its exit status in RC, a line read from the
+# port, an unknown macro, a Zmodem upload to rz and download from sz, a key
+# read from the keyboard, and ExitKR ending krterm with the given status.  A second start shows that keys typed while the
 # start-up script runs wait for it to end.
 KRTERM=$1 KRCFG=$2
 source "$(dirname "$0")/lib.sh"
