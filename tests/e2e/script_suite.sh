@@ -6,8 +6,9 @@
 # a FindKR that times out after the set time-out, colours on the screen, the
 # usage log (written, turned off, moved to another file), a screen dump, a
 # command for the shell with its exit status in RC, a line read from the
-# port, an unknown macro, a Zmodem upload to rz and download from sz, a key
-# read from the keyboard, and ExitKR ending krterm with the given status.  A second start shows that keys typed while the
+# port, an unknown macro, a colour sequence sent to the remote, a Zmodem
+# upload to rz and download from sz, a hang-up, a key read from the
+# keyboard, and ExitKR ending krterm with the given status.  A second start shows that keys typed while the
 # start-up script runs wait for it to end.
 KRTERM=$1 KRCFG=$2
 source "$(dirname "$0")/lib.sh"
@@ -93,6 +94,13 @@ call LogKR "remote line [" || GetStrRemoteKR() || "]"
 call FindKR "Choice?"
 call LogKR "macro" DoMacroKR("no such macro")
 
+/* A colour sequence sent to the remote, which writes the line down. */
+call SendKR "E"
+call FindKR "Say something: "
+call AnsiColorKR 14, 0
+call SendKR "coloured^M"
+call FindKR "Choice?"
+
 /* Upload to the remote's rz, download from its sz. */
 call SendKR "U"
 call FindKR "Starting upload"
@@ -102,6 +110,7 @@ call SendKR "D"
 call LogKR "received" ReceiveFilesKR("Z", "$E2E_DIR/down")
 call FindKR "Choice?"
 call LogKR "no such protocol" SendFilesKR("#", "$E2E_DIR/up.bin")
+call LogKR "hung up" HangUpKR()
 
 say "Press a key to end"
 key = GetKeyLocalKR()
@@ -139,6 +148,7 @@ wait_line other.log "${stamp}macro NOT FOUND$"
 wait_line other.log "${stamp}sent 1$"
 wait_line other.log "${stamp}received 1$"
 wait_line other.log "${stamp}no such protocol 0$"
+wait_line other.log "${stamp}hung up 1$"
 wait_line other.log "${stamp}key q$"
 waited=$(grep -oE "waited .*" KR.LOG)
 read -r _ result timeout seconds <<<"$waited"
@@ -151,9 +161,12 @@ grep -q "while the log is off" KR.LOG other.log && fail "LogKR wrote while the l
 grep -qF "abcde" dump.txt && grep -qF "YELLOW TEXT plain" dump.txt || fail "the screen dump: $(cat dump.txt 2>/dev/null)"
 cmp up.bin up/up.bin || fail "the upload differs"
 cmp offer.bin down/offer.bin || fail "the download differs"
-for line in "user guest" "password bad" "password ok" "choice U" "rz exit 0" "choice D" "sz exit 0"; do
-  grep -qxF "$line" remote.log || fail "the remote's log lacks \"$line\": $(cat remote.log)"
+for line in "user guest" "password bad" "password ok" $'said \e[1;33;40mcoloured' "choice U" "rz exit 0" \
+  "choice D" "sz exit 0"; do
+  grep -qxF "$line" remote.log || fail "the remote's log lacks \"$line\": $(cat -v remote.log)"
 done
+# The hang-up closed the socket line: the remote's session ended.
+sed -n '/^sz exit 0$/,$p' remote.log | grep -qx disconnect || fail "the session did not end: $(cat remote.log)"
 
 # Second start, the script named with its directory: the keys typed while it
 # waits are taken by the terminal only once it has ended, so the remote gets
