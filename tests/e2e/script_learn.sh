@@ -30,6 +30,8 @@ send_keys -l "$E2E_DIR/learned.cmd"
 send_keys Enter
 for _ in $(seq $((100 * WAIT_SCALE))); do [ -s learned.cmd ] && break; sleep 0.05; done
 [ -s learned.cmd ] || fail "no learn file with its header"
+# The status line tells that learning is on, and which key stops it.
+wait_screen "Now recording actions. Press Alt+L"
 sleep 0.5
 
 # Each text is typed, its echo awaited, then Enter.  The first Enter comes
@@ -52,6 +54,8 @@ send_keys Enter
 wait_screen "You said: [hello]"
 send_keys M-l
 for _ in $(seq $((100 * WAIT_SCALE))); do tail -1 learned.cmd | grep -qx "    Exit" && break; sleep 0.05; done
+for _ in $(seq $((40 * WAIT_SCALE))); do screen_text | grep -qF "Now recording actions" || break; sleep 0.05; done
+screen_text | grep -qF "Now recording actions" && fail "the status line still shows learning"
 
 header=$(cat <<EOF
 /* Kestrune Learned REXX Script File */

@@ -94,11 +94,12 @@ call LogKR "remote line [" || GetStrRemoteKR() || "]"
 call FindKR "Choice?"
 call LogKR "macro" DoMacroKR("no such macro")
 
-/* A colour sequence sent to the remote, which writes the line down. */
+/* A colour sequence and a doubled caret sent to the remote, which writes
+   the line down. */
 call SendKR "E"
 call FindKR "Say something: "
 call AnsiColorKR 14, 0
-call SendKR "coloured^M"
+call SendKR "coloured a^^b^M"
 call FindKR "Choice?"
 
 /* Upload to the remote's rz, download from its sz. */
@@ -161,7 +162,7 @@ grep -q "while the log is off" KR.LOG other.log && fail "LogKR wrote while the l
 grep -qF "abcde" dump.txt && grep -qF "YELLOW TEXT plain" dump.txt || fail "the screen dump: $(cat dump.txt 2>/dev/null)"
 cmp up.bin up/up.bin || fail "the upload differs"
 cmp offer.bin down/offer.bin || fail "the download differs"
-for line in "user guest" "password bad" "password ok" $'said \e[1;33;40mcoloured' "choice U" "rz exit 0" \
+for line in "user guest" "password bad" "password ok" $'said \e[1;33;40mcoloured a^b' "choice U" "rz exit 0" \
   "choice D" "sz exit 0"; do
   grep -qxF "$line" remote.log || fail "the remote's log lacks \"$line\": $(cat -v remote.log)"
 done
