@@ -4,6 +4,7 @@
 # nothing came since the last step), a DelayKR line and a SendKR line with
 # what was typed in caret notation; LEARN SCRIPT again closes the file.  The
 # learned script, started with /S against a fresh remote, logs on by itself.
+# Text from the remote with quotes and code in it stays text in the script.
 KRTERM=$1 KRCFG=$2
 source "$(dirname "$0")/lib.sh"
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -12,7 +13,7 @@ cd "$E2E_DIR"
 # The remote pauses before it answers a line, so that its answer comes after
 # the Enter has been recorded, as across a real link.
 start_remote() {
-  python3 "$HERE/scripted_remote.py" "$E2E_DIR/$1" --password sesame --log "$E2E_DIR/$2" --pause 0.3 &
+  python3 "$HERE/scripted_remote.py" "$E2E_DIR/$1" --password sesame --log "$E2E_DIR/$2" --pause 0.3 "${@:3}" &
   PIDS+=($!)
   for _ in $(seq 100); do [ -S "$1" ] && break; sleep 0.05; done
   [ -S "$1" ] || fail "the remote did not start"
@@ -116,4 +117,37 @@ for line in "user guest" "password ok" "choice E" "said hello"; do
   grep -qxF "$line" second.log || fail "the remote's log lacks \"$line\": $(cat second.log)"
 done
 grep -qx "password bad" second.log && fail "the learned script gave a wrong password"
+tmux -S "$TMUX_SOCKET" kill-session -t "$SESSION"
+
+# A prompt of 21 characters that holds double quotes and REXX code is
+# learned as one string, its quotes doubled: the code does not run when the
+# learned script does, and the script still finds the prompt.
+prompt=$'");\'touch INJ\';x=(": '
+start_remote third.sock third.log --user-prompt "$prompt"
+"$KRCFG" PipeName="$E2E_DIR/third.sock" >/dev/null
+tmux_start "$KRTERM; sleep 60"
+wait_screen "touch INJ" 20
+sleep 0.5
+send_keys M-l
+wait_screen "Script to learn"
+send_keys -l "$E2E_DIR/quoted.cmd"
+send_keys Enter
+wait_screen "Now recording actions"
+send_keys Enter
+for _ in $(seq $((100 * WAIT_SCALE))); do [ "$(screen_text | grep -c 'touch INJ')" -ge 2 ] && break; sleep 0.05; done
+send_keys -l guest
+wait_screen "guest"
+send_keys Enter
+wait_screen "Password:"
+send_keys M-l
+for _ in $(seq $((100 * WAIT_SCALE))); do tail -1 quoted.cmd | grep -qx "    Exit" && break; sleep 0.05; done
+grep -qxF $'    ret=FindKR(""");\'touch INJ\';x=("": ");' quoted.cmd ||
+  { cat quoted.cmd >&2; fail "the prompt with a double quote was not learned as one string"; }
+tmux -S "$TMUX_SOCKET" kill-session -t "$SESSION"
+: > third.log
+tmux_start "$KRTERM /S$E2E_DIR/quoted.cmd; sleep 60"
+wait_screen "Password:" 40
+for _ in $(seq $((100 * WAIT_SCALE))); do grep -qx "user guest" third.log && break; sleep 0.05; done
+grep -qx "user guest" third.log || fail "the learned script did not answer the prompt: $(cat third.log)"
+[ ! -e INJ ] || fail "text the remote sent ran as a command"
 echo "script_learn: passed"

@@ -4,11 +4,12 @@ Unix-domain socket (krterm's Port 9 line connects to it) and, for each
 connection, asks for a user name and a password and then offers a menu.
 
   scripted_remote.py SOCKET --password PW --log LOG [--updir DIR] [--send FILE]
-                      [--pause SECONDS] [--wait-enter]
+                      [--pause SECONDS] [--wait-enter] [--user-prompt TEXT]
 
 Logon: a banner, "Username: " (the name is echoed), "Password: " (not
 echoed).  A wrong password gets "Login incorrect" and the user name is asked
-again; an empty user name gets the prompt again.  Then the menu "Main menu: [U]pload [D]ownload [E]cho [G]oodbye" and
+again; an empty user name gets the prompt again.  --user-prompt replaces
+"Username: " with another text.  Then the menu "Main menu: [U]pload [D]ownload [E]cho [G]oodbye" and
 the prompt "Choice? ", where one key chooses:
 
   U  "Starting upload", then rz receives files into --updir
@@ -102,7 +103,7 @@ class Session:
             time.sleep(self.args.pause)
         self.send(b"\r\nWelcome to the scripted test host\r\n")
         while True:
-            self.send(b"Username: ")
+            self.send(self.args.user_prompt.encode("latin-1"))
             user = self.line(echo=True, skip_empty=False)
             if not user:
                 continue
@@ -151,6 +152,7 @@ def main():
     parser.add_argument("--send", default="")
     parser.add_argument("--pause", type=float, default=0.0)
     parser.add_argument("--wait-enter", action="store_true")
+    parser.add_argument("--user-prompt", default="Username: ")
     args = parser.parse_args()
 
     lock = threading.Lock()
