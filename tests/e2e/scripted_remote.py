@@ -9,8 +9,9 @@ connection, asks for a user name and a password and then offers a menu.
 Logon: a banner, "Username: " (the name is echoed), "Password: " (not
 echoed).  A wrong password gets "Login incorrect" and the user name is asked
 again; an empty user name gets the prompt again.  --user-prompt replaces
-"Username: " with another text.  Then the menu "Main menu: [U]pload [D]ownload [E]cho [G]oodbye" and
-the prompt "Choice? ", where one key chooses:
+"Username: " with another text.  Then the menu
+"Main menu: [U]pload [D]ownload [E]cho [G]oodbye" and the prompt "Choice? ",
+where one key chooses:
 
   U  "Starting upload", then rz receives files into --updir
   D  "Starting download", then sz sends the --send file
