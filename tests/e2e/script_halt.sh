@@ -6,7 +6,9 @@
 # and the terminal is usable again (what is typed reaches the remote, whose
 # answer shows).  The same holds for the other waits of scripts: a key or a
 # line from the port without a time-out, and a time of day hours away.
-# CTRL-C with no script running goes to the remote as character 3.
+# CTRL-C with no script running goes to the remote as character 3.  A
+# start-up script that does not parse or does not exist is reported, and
+# the terminal goes on.
 KRTERM=$1 KRCFG=$2
 source "$(dirname "$0")/lib.sh"
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -114,4 +116,22 @@ send_keys Enter
 for _ in $(seq $((200 * WAIT_SCALE))); do [ "$(grep -c '^said' remote.log)" -ge 2 ] && break; sleep 0.05; done
 [ "$(grep '^said' remote.log | tail -1)" = $'said \x03x' ] || fail "the remote got: $(grep '^said' remote.log | od -c | head)"
 [ ! -e exit.txt ] || fail "krterm ended: $(cat exit.txt)"
+
+# A start-up script that does not parse, or does not exist, is reported on
+# the screen and the terminal goes on: the remote's prompt is answered.
+printf 'say "never shown"\nif then\nsay "nor this"\n' > bad.cmd
+while read -r name report; do
+  tmux -S "$TMUX_SOCKET" kill-session -t "$SESSION"
+  tmux_start "$KRTERM /S$E2E_DIR/$name; sleep 60"
+  wait_screen "$name" 20
+  wait_screen "Username:" 20
+  screen_text | grep -F "$name" | grep -qF "$report" || fail "the report of $name lacks: $report"
+  screen_text | grep -qF "never shown" && fail "a script that does not parse ran"
+  send_keys -l guest
+  send_keys Enter
+  wait_screen "Password:"
+done <<'EOF'
+bad.cmd Syntax error
+missing.cmd not found
+EOF
 echo "script_halt: passed"
