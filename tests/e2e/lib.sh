@@ -5,6 +5,10 @@ E2E_DIR=$(mktemp -d /tmp/kre2e-XXXXXX)
 TMUX_SOCKET="$E2E_DIR/tmux.sock"
 SESSION=kr
 PIDS=()
+# Each run has its own transfer status socket, so another copy of krterm on
+# the machine (a user's, another test's) does not make this one say so on
+# the screen the test reads.
+export KRXFER_SOCKET="$E2E_DIR/krxfer.sock"
 
 # A ThreadSanitizer build of krterm (and of the tools beside it) writes its
 # reports into a directory of this run instead of the terminal, where tmux
