@@ -102,8 +102,10 @@ run_and_halt find
 send_keys -l "after halt"
 send_keys Enter
 wait_screen "You said: [after halt]"
-
-# The remote now shows its menu and sends nothing more.
+# The remote's menu follows its answer; once it is on the screen, the remote
+# sends nothing more that the waits below could take.
+for _ in $(seq $((200 * WAIT_SCALE))); do [ "$(screen_text | grep -c 'Choice?')" -ge 2 ] && break; sleep 0.05; done
+[ "$(screen_text | grep -c 'Choice?')" -ge 2 ] || fail "the remote's menu did not come back"
 for wait in key line time; do run_and_halt "$wait"; done
 [ ! -e after.txt ] || fail "a script went on after the halt: $(cat after.txt)"
 
