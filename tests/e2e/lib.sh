@@ -112,3 +112,11 @@ choose_keyset() {
   wait_screen "Choose the key set you wish to emulate"
   send_keys Enter
 }
+
+# REXX lines that log on to the scripted remote (guest, sesame) and open its
+# echo line ("Say something:"): the start the script tests' scripts share.
+rexx_logon_to_echo() {
+  printf '%s\n' 'call SetKR "TIMEOUT", 20' 'call SendKR "^M"' 'call FindKR "Username:"' 'call SendKR "guest^M"' \
+    'call FindKR "Password:"' 'call SendKR "sesame^M"' 'call FindKR "Choice?"' 'call SendKR "E"' \
+    'call FindKR "Say something:"'
+}

@@ -26,15 +26,7 @@ python3 "$HERE/phone_book.py" write KRFON "Test Host|$E2E_DIR/remote.sock|38400|
 cat > scripts/entry.cmd <<EOF
 parse arg parameter
 'echo "entry [' || parameter || ']" >> $E2E_DIR/order.txt'
-call SetKR "TIMEOUT", 20
-call SendKR "^M"
-call FindKR "Username:"
-call SendKR "guest^M"
-call FindKR "Password:"
-call SendKR "sesame^M"
-call FindKR "Choice?"
-call SendKR "E"
-call FindKR "Say something:"
+$(rexx_logon_to_echo)
 call SendKR "entry script " || GetKR("DIALERNAME") || "^M"
 call FindKR "Choice?"
 say "entry script done"

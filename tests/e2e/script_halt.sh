@@ -29,15 +29,7 @@ select
   when wait = "find" then do
     /* The remote's first prompt is already on the screen: an empty line
        makes it ask again. */
-    call SetKR "TIMEOUT", 20
-    call SendKR "^M"
-    call FindKR "Username:"
-    call SendKR "guest^M"
-    call FindKR "Password:"
-    call SendKR "sesame^M"
-    call FindKR "Choice?"
-    call SendKR "E"
-    call FindKR "Say something:"
+    $(rexx_logon_to_echo)
     call SetKR "TIMEOUT", 0
     say "waiting:" wait "with [" || parameter || "]"
     do forever

@@ -175,15 +175,7 @@ sed -n '/^sz exit 0$/,$p' remote.log | grep -qx disconnect || fail "the session 
 tmux -S "$TMUX_SOCKET" kill-session -t "$SESSION"
 : > remote.log
 cat > early.cmd <<EOF
-call SetKR "TIMEOUT", 20
-call SendKR "^M"
-call FindKR "Username:"
-call SendKR "guest^M"
-call FindKR "Password:"
-call SendKR "sesame^M"
-call FindKR "Choice?"
-call SendKR "E"
-call FindKR "Say something:"
+$(rexx_logon_to_echo)
 say "Type ahead now"
 do while stream("$E2E_DIR/typed.flag", "C", "QUERY EXISTS") = ""
   call DelayKR 50
