@@ -13,7 +13,7 @@ if ! command -v clang++ >/dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/
   "$root/scripts/setup.sh"
 fi
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DKR_FUZZ=ON -DKR_TESTS=OFF -DKR_BENCH=OFF >/dev/null
+CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DKR_FUZZ=ON -DKR_TESTS=OFF -DKR_BENCH=OFF -DKR_DESKTOP=OFF >/dev/null
 ninja -C "$dir" kr_fuzz_all
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
