@@ -13,6 +13,7 @@
 
 #include "platform/line_io.h"
 #include "platform/socket_line.h"
+#include "port/status_records.h"
 
 StatusPipeState gStatusPipe;
 
@@ -55,11 +56,7 @@ void DropClient() {
 
 }  // namespace
 
-std::string StatusPipePath() {
-  if (const char* p = std::getenv("KRXFER_SOCKET"); p && *p) return p;
-  if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d) return std::string(d) + "/krxfer.sock";
-  return "/tmp/krxfer-" + std::to_string(getuid()) + ".sock";
-}
+std::string StatusPipePath() { return StatusSocketPath(); }
 
 bool StatusPipeOpen(const std::string& path) {
   gStatusPipe.path.clear();
@@ -168,8 +165,8 @@ void StatusPipeWrite(char tag, const void* payload, int length) {
 }
 
 void StatusPipeText(char tag, const std::string& text) {
-  char field[81] = {};
-  std::memcpy(field, text.data(), std::min<size_t>(text.size(), 80));
+  char field[kStatusTextField] = {};
+  std::memcpy(field, text.data(), std::min<size_t>(text.size(), kStatusTextField - 1));
   StatusPipeWrite(tag, field, sizeof field);
 }
 
@@ -185,7 +182,7 @@ void StatusPipeTime(int32_t minutes, int32_t tenths) {
     le[i] = static_cast<uint8_t>(minutes >> (8 * i));
     le[4 + i] = static_cast<uint8_t>(tenths >> (8 * i));
   }
-  StatusPipeWrite('T', le, 8);
+  StatusPipeWrite(kStatusTime, le, 8);
 }
 
-void StatusPipeReset() { StatusPipeWrite('R', nullptr, 0); }
+void StatusPipeReset() { StatusPipeWrite(kStatusReset, nullptr, 0); }

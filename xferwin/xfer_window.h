@@ -1,0 +1,29 @@
+// The transfer status window with its reader thread: the dialog on the
+// calling (window) thread, HandleXfer on a thread of its own, their seven
+// queued signals connected.  Ending it stops the reader's thread and joins
+// it before the dialog goes.
+#pragma once
+
+#include <QString>
+#include <QThread>
+
+#include "xferwin/xfer_dialog.h"
+
+class HandleXfer;
+
+class XferWindow {
+ public:
+  explicit XferWindow(const QString& socketPath);
+  ~XferWindow();
+  XferWindow(const XferWindow&) = delete;
+  XferWindow& operator=(const XferWindow&) = delete;
+
+  XferDlgProc& dialog() { return dialog_; }
+  // Stops the reader thread and waits for it; safe to call more than once.
+  void Stop();
+
+ private:
+  XferDlgProc dialog_;
+  QThread thread_;
+  HandleXfer* reader_;  // lives on thread_, deleted there when it finishes
+};
