@@ -1,0 +1,4 @@
+; Beispielmakro: ruft die Startseite auf
+MAKRO Startseite
+  SENDE "*0#"
+ENDE
