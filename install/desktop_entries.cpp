@@ -116,24 +116,23 @@ bool WriteFolder(const QString& title, const QMap<QString, QString>& setup) {
   return Save(MergedMenusDir(), id + QStringLiteral(".menu"), menu.toUtf8());
 }
 
-bool WriteProgram(const QString& location, const QString& title,
-                  const QMap<QString, QString>& setup) {
-  const QString program = CleanPath(setup.value(QStringLiteral("EXENAME")));
-  if (program.isEmpty()) return false;
+bool WriteProgram(const QString& location, const ProgramEntry& program) {
+  const QString exe = CleanPath(program.program);
+  if (exe.isEmpty()) return false;
   QStringList argv;
-  if (program.endsWith(QLatin1String(".CMD"), Qt::CaseInsensitive)) argv << QStringLiteral("rexx");
-  argv << program << SplitParameters(setup.value(QStringLiteral("PARAMETERS")));
+  if (exe.endsWith(QLatin1String(".CMD"), Qt::CaseInsensitive)) argv << QStringLiteral("rexx");
+  argv << exe << program.arguments;
 
-  QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + EscapeValue(title) +
-                  QStringLiteral("\nExec=") + ExecValue(argv) + QLatin1Char('\n');
-  const QString dir = CleanPath(setup.value(QStringLiteral("STARTUPDIR")));
+  QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=") +
+                  EscapeValue(program.title) + QStringLiteral("\nExec=") + ExecValue(argv) +
+                  QLatin1Char('\n');
+  const QString dir = CleanPath(program.startDir);
   if (!dir.isEmpty()) entry += QStringLiteral("Path=") + EscapeValue(dir) + QLatin1Char('\n');
-  const QString icon = CleanPath(setup.value(QStringLiteral("ICONFILE")));
+  const QString icon = CleanPath(program.icon);
   if (!icon.isEmpty()) entry += QStringLiteral("Icon=") + EscapeValue(icon) + QLatin1Char('\n');
   entry += QStringLiteral("Categories=") + CategoryOf(location) + QStringLiteral(";\n");
 
-  const QString path = ProgramEntryPath(title);
-  const QFileInfo info(path);
+  const QFileInfo info(ProgramEntryPath(program.title));
   return Save(info.absolutePath(), info.fileName(), entry.toUtf8());
 }
 

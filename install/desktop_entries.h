@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "install/install_steps.h"
+
 namespace orvena {
 
 // $XDG_DATA_HOME/applications, $XDG_DATA_HOME/desktop-directories and
@@ -31,11 +33,9 @@ QString ObjectId(const QString& name);
 // the entries of its category under it.  `setup` holds OBJECTID and ICONFILE.
 bool WriteFolder(const QString& title, const QMap<QString, QString>& setup);
 
-// A program entry in the folder at `location`: `setup` holds EXENAME,
-// STARTUPDIR and optionally PARAMETERS and ICONFILE.  A program whose name
-// ends in ".CMD" is a REXX program and runs through the `rexx` interpreter.
-bool WriteProgram(const QString& location, const QString& title,
-                  const QMap<QString, QString>& setup);
+// A program entry in the folder at `location`.  A program whose name ends
+// in ".CMD" is a REXX program and runs through the `rexx` interpreter.
+bool WriteProgram(const QString& location, const ProgramEntry& program);
 
 // The file a program entry of this title is written to.
 QString ProgramEntryPath(const QString& title);

@@ -189,8 +189,7 @@ void InstallDialog::RunStep() {
       WriteFolder(title, ParseSetup(ReplaceFirstTarget(QString::fromUtf8(step.extra), target_)));
       break;
     case StepKind::ProgramObject:
-      WriteProgram(QLatin1String(kFolderLocation), title,
-                   ParseSetup(ProgramObjectSetup(step, target_)));
+      WriteProgram(QLatin1String(kFolderLocation), ProgramObjectEntry(step, target_));
       break;
   }
   Advance();
@@ -245,8 +244,7 @@ void InstallDialog::UnpackEnded(const Step& step, bool failed) {
 void InstallDialog::StartProgram(const Step& step) {
   const QString dir = target_ + QString::fromUtf8(step.directory);
   const QString program = dir + QLatin1Char('/') + QString::fromUtf8(step.name);
-  const QStringList args =
-      SplitParameters(ReplaceFirstTarget(QString::fromUtf8(step.extra), target_));
+  const QStringList args = ParameterArguments(QString::fromUtf8(step.extra), target_, false);
   if (!QProcess::startDetached(program, args, dir)) {
     ShowError(this, MessageCaption(kFailure, 11), QStringLiteral("Programm kann nicht gestartet werden"));
     Stop();

@@ -68,22 +68,30 @@ QMap<QString, QString> ParseSetup(const QString& setup) {
   return out;
 }
 
-QStringList SplitParameters(const QString& parameters) {
-  return parameters.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+QStringList ParameterArguments(const QString& parameters, const QString& target, bool every) {
+  QStringList args = parameters.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  for (QString& arg : args) {
+    if (!arg.contains(QLatin1String("?S"))) continue;
+    if (every) {
+      arg = ReplaceAllTarget(arg, target);
+    } else {
+      arg = ReplaceFirstTarget(arg, target);
+      break;
+    }
+  }
+  return args;
 }
 
-QString ProgramObjectSetup(const Step& step, const QString& target) {
-  const QString dir = QString::fromUtf8(step.directory);
-  QString setup = QStringLiteral("EXENAME=") + target + dir + QLatin1Char('/') +
-                  QString::fromUtf8(step.name) + QStringLiteral(";STARTUPDIR=") + target + dir +
-                  QLatin1Char(';');
-  const QString extra = QString::fromUtf8(step.extra);
-  if (!extra.isEmpty()) {
-    QString tail = ReplaceAllTarget(extra, target);
-    if (tail.endsWith(QLatin1Char('/'))) tail.chop(1);
-    setup += tail;
-  }
-  return setup;
+ProgramEntry ProgramObjectEntry(const Step& step, const QString& target) {
+  const QString dir = target + QString::fromUtf8(step.directory);
+  const QMap<QString, QString> setup = ParseSetup(QString::fromUtf8(step.extra));
+  ProgramEntry entry;
+  entry.title = QString::fromUtf8(step.title);
+  entry.program = dir + QLatin1Char('/') + QString::fromUtf8(step.name);
+  entry.arguments = ParameterArguments(setup.value(QStringLiteral("PARAMETERS")), target, true);
+  entry.startDir = dir;
+  entry.icon = ReplaceAllTarget(setup.value(QStringLiteral("ICONFILE")), target);
+  return entry;
 }
 
 }  // namespace orvena

@@ -48,11 +48,23 @@ QString WithSlash(const QString& path);
 // "KEY=VALUE;KEY=VALUE;" into its pairs (keys upper-cased, empty parts skipped).
 QMap<QString, QString> ParseSetup(const QString& setup);
 
-// Program parameters split on blanks, empty pieces dropped.
-QStringList SplitParameters(const QString& parameters);
+// Program parameters as arguments: split on blanks (empty pieces dropped),
+// then "?S" replaced by T in the pieces (every one, or only the first
+// occurrence), so a target holding blanks stays one argument.
+QStringList ParameterArguments(const QString& parameters, const QString& target, bool every);
 
-// The setup string of a program-object step: the program, its start-up
-// directory and the step's extra string with every "?S" replaced by T.
-QString ProgramObjectSetup(const Step& step, const QString& target);
+// A program entry: what it runs, with which arguments, where, and its icon.
+struct ProgramEntry {
+  QString title;
+  QString program;
+  QStringList arguments;
+  QString startDir;
+  QString icon;  // empty: none
+};
+
+// The entry a program-object step makes: T + directory/name started in
+// T + directory, with the PARAMETERS and ICONFILE of the step's extra string
+// (every "?S" there replaced by T).
+ProgramEntry ProgramObjectEntry(const Step& step, const QString& target);
 
 }  // namespace orvena

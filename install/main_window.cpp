@@ -11,9 +11,12 @@
 namespace orvena {
 
 bool WriteProductEntry(const QString& target) {
-  const QString setup = QStringLiteral("EXENAME=") + target + QStringLiteral("ORVENA;STARTUPDIR=") +
-                        target + QStringLiteral(";ICONFILE=") + target + QStringLiteral("ORVENCO.png");
-  return WriteProgram(QLatin1String(kFolderLocation), QStringLiteral("ORVENA-Btx"), ParseSetup(setup));
+  ProgramEntry entry;
+  entry.title = QStringLiteral("ORVENA-Btx");
+  entry.program = target + QStringLiteral("ORVENA");
+  entry.startDir = target;
+  entry.icon = target + QStringLiteral("ORVENCO.png");
+  return WriteProgram(QLatin1String(kFolderLocation), entry);
 }
 
 MainWindow::MainWindow(InstallSources sources, std::span<const Step> steps, QWidget* parent)
