@@ -61,7 +61,9 @@ HelpDialog::HelpDialog(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(frame);
   layout->addWidget(ok, 0, Qt::AlignHCenter);
-  setMinimumWidth(460);
+  // The wrapped texts take their height from the width the box opens with.
+  layout->activate();
+  resize(480, layout->totalHeightForWidth(480));
 }
 
 }  // namespace orvena
