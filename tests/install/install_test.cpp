@@ -109,6 +109,10 @@ QStringList EntriesIn(const QString& dir) {
   return QDir(dir).entryList(QDir::Files, QDir::Name);
 }
 
+// A table that only ends: the input checks run against it, so a check that
+// wrongly lets a system path through unpacks nothing there.
+constexpr Step kEndOnly[] = {{StepKind::End, 0, "", "", "", ""}};
+
 // A step table that unpacks straight into the target and ends.
 constexpr Step kTargetOnly[] = {
     {StepKind::UnpackTarget, 1, "", "BUNDLE1", "", "Systemdateien"},
@@ -304,7 +308,7 @@ class InstallTest : public QObject {
     QFETCH(QString, dll);
     QFETCH(QString, caption);
     QFETCH(QString, text);
-    MainWindow window(Sources(), ProductSteps());
+    MainWindow window(Sources(), kEndOnly);
     InstallDialog* dialog = Open(window);
     QVERIFY(dialog);
     Child<QLineEdit>(dialog, "field101")->setText(target.replace("~", Home()));
