@@ -107,15 +107,23 @@ void XferRecords::Update(std::vector<XferPost>& posts) {
     std::snprintf(text, sizeof text, "Estimated %d.%d minutes left at %d CPS", conn_.time1, conn_.time2, conn_.cps);
     posts.push_back({XferMsg::Time, 0, text});
   }
+  // The title follows the percentage and also a new file name: a name
+  // cleared at the end of a transfer whose percentage had already dropped
+  // to 0 must not stay in the title.
   int64_t p = 0;
-  if (XferPercent(conn_, &p) && p != percent_) {
+  if (!XferPercent(conn_, &p)) return;
+  if (p != percent_) {
     percent_ = p;
     posts.push_back({XferMsg::Percent, percent_, {}});
-    std::string title = kXferTitle;
-    if (!conn_.fileName.empty()) {
-      std::snprintf(text, sizeof text, "%lld%% - ", static_cast<long long>(percent_));
-      title = text + conn_.fileName;
-    }
-    posts.push_back({XferMsg::Title, 0, title});
+  } else if (!(w & kXferName)) {
+    return;
   }
+  std::string title = kXferTitle;
+  if (!conn_.fileName.empty()) {
+    std::snprintf(text, sizeof text, "%lld%% - ", static_cast<long long>(percent_));
+    title = text + conn_.fileName;
+  }
+  if (title == title_) return;
+  title_ = title;
+  posts.push_back({XferMsg::Title, 0, title});
 }

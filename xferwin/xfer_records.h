@@ -57,7 +57,7 @@ struct XferConnection {
 class XferRecords {
  public:
   // A new connection is tried: its values start cleared.  The percentage
-  // last shown is the window's and stays.
+  // and title last shown are the window's and stay.
   void NewConnection() { conn_ = XferConnection{}; }
 
   // Takes whole records from the front of `waiting` (the bytes received and
@@ -76,6 +76,7 @@ class XferRecords {
 
   XferConnection conn_;
   int64_t percent_ = 0;  // the percentage last shown
+  std::string title_;     // the title last shown (the window starts with none)
 };
 
 // The percentage of a file: bytes * 100 / (size + 1) in 64 bits; false

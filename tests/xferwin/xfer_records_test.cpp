@@ -86,6 +86,12 @@ class XferRecordsTest : public QObject {
                                     "time:Estimated 0.0 minutes left at 0 CPS | percent:0 | "
                                     "title:Kestrune 2.1 File Transfer"}
         << 0;
+    QTest::newRow("an empty name after 0 percent takes the name out of the title")
+        << QList<QByteArray>{kThird, Number('B', 0), Text('F', "")}
+        << QStringList{kThirdShown, "bytes:Transferred 0 of 3000 bytes | percent:0 | title:0% - a.bin",
+                       "name: | error:No errors have occured | bytes:Transferred 0 of 0 bytes | "
+                       "time:Estimated 0.0 minutes left at 0 CPS | title:Kestrune 2.1 File Transfer"}
+        << 0;
     QTest::newRow("an unknown size leaves slider and title as they are")
         << QList<QByteArray>{kThird, Text('F', "c.bin") + Number('S', 0) + Number('B', 500), Number('B', 900)}
         << QStringList{kThirdShown, "name:c.bin | bytes:Transferred 500 of 0 bytes",
