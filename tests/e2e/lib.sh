@@ -76,9 +76,16 @@ start_pty_pair() {
   [ -e "$E2E_DIR/remote" ] || fail "socat made no pty pair"
 }
 
-# Starts a command in a detached tmux session of 80x25.
+# Starts a command in a detached tmux session of 80x25.  Right after the
+# last session was killed, the server may still be exiting and drop the new
+# client ("server exited unexpectedly"): the start is asked again then.
 tmux_start() {
-  tmux -S "$TMUX_SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 "$@"
+  local _
+  for _ in 1 2 3 4 5; do
+    tmux -S "$TMUX_SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 "$@" && return 0
+    sleep 0.2
+  done
+  fail "tmux did not start a session"
 }
 
 screen_text() { tmux -S "$TMUX_SOCKET" capture-pane -p -t "$SESSION"; }
