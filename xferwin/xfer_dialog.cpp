@@ -82,6 +82,19 @@ QLabel* XferDlgProc::Text(const char* name, int x, int y, int w, int h, const QS
   return label;
 }
 
+void XferDlgProc::Deliver(const XferPost& p) {
+  const QString text = QString::fromUtf8(p.text.data(), static_cast<qsizetype>(p.text.size()));
+  switch (p.msg) {
+    case XferMsg::Percent: ShowPercent(p.percent); break;
+    case XferMsg::FileName: ShowFileName(text); break;
+    case XferMsg::Bytes: ShowBytes(text); break;
+    case XferMsg::Time: ShowTime(text); break;
+    case XferMsg::Message: ShowMessage(text); break;
+    case XferMsg::Title: ShowTitle(text); break;
+    case XferMsg::Clear: ClearAll(); break;
+  }
+}
+
 void XferDlgProc::ShowPercent(qint64 percent) {
   progress_->setValue(static_cast<int>(std::clamp<qint64>(percent, 0, 100)));
 }

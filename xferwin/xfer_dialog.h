@@ -1,6 +1,6 @@
 // The transfer status window: a fixed dialog laid out in dialog units of its
 // 10-point sans-serif font, whose slots change the controls on the window
-// thread when the reader thread's queued signals arrive.
+// thread as the reader thread's messages are delivered.
 #pragma once
 
 #include <QDialog>
@@ -8,6 +8,7 @@
 
 class QLabel;
 class QSlider;
+struct XferPost;
 
 class XferDlgProc : public QDialog {
   Q_OBJECT
@@ -23,6 +24,8 @@ class XferDlgProc : public QDialog {
   int unitY8() const { return unitY8_; }
 
  public slots:
+  // One message of the reader: the slot below that it names.
+  void Deliver(const XferPost& post);
   void ShowPercent(qint64 percent);            // the slider arm
   void ShowFileName(const QString& text);      // item 102
   void ShowBytes(const QString& text);         // item 104

@@ -4,7 +4,8 @@
 #include <QLocalSocket>
 #include <QTimer>
 
-HandleXfer::HandleXfer(const QString& socketPath, QObject* parent) : QObject(parent), path_(socketPath) {}
+HandleXfer::HandleXfer(const QString& socketPath, XferMailbox* window, QObject* parent)
+    : QObject(parent), path_(socketPath), window_(window) {}
 
 void HandleXfer::Start() {
   socket_ = new QLocalSocket(this);
@@ -16,8 +17,8 @@ void HandleXfer::Start() {
   connect(socket_, &QLocalSocket::readyRead, this, &HandleXfer::Read);
   connect(socket_, &QLocalSocket::disconnected, this, &HandleXfer::Lost);
   connect(socket_, &QLocalSocket::errorOccurred, this, [this] { connecting_ ? Failed() : Lost(); });
-  emit Clear();
-  emit Message(kXferWaiting);
+  Post(XferMsg::Clear, "");
+  Post(XferMsg::Message, kXferWaiting);
   waitingShown_ = true;
   TryConnect();
 }
@@ -32,14 +33,14 @@ void HandleXfer::TryConnect() {
 void HandleXfer::Connected() {
   connecting_ = false;
   waitingShown_ = false;
-  emit Message(kXferNoFile);
+  Post(XferMsg::Message, kXferNoFile);
 }
 
 // No server: the window says so (once) and the attempt is made again.
 void HandleXfer::Failed() {
   connecting_ = false;
   socket_->abort();
-  if (!waitingShown_) emit Message(kXferWaiting);
+  if (!waitingShown_) Post(XferMsg::Message, kXferWaiting);
   waitingShown_ = true;
   retry_->start();
 }
@@ -57,20 +58,7 @@ void HandleXfer::Read() {
   waiting_.append(bytes.constData(), static_cast<size_t>(bytes.size()));
   std::vector<XferPost> posts;
   records_.Take(waiting_, posts);
-  Post(posts);
+  window_->Post(posts);
 }
 
-void HandleXfer::Post(const std::vector<XferPost>& posts) {
-  for (const XferPost& p : posts) {
-    const QString text = QString::fromUtf8(p.text.data(), static_cast<qsizetype>(p.text.size()));
-    switch (p.msg) {
-      case XferMsg::Percent: emit Percent(p.percent); break;
-      case XferMsg::FileName: emit FileName(text); break;
-      case XferMsg::Bytes: emit Bytes(text); break;
-      case XferMsg::Time: emit Time(text); break;
-      case XferMsg::Message: emit Message(text); break;
-      case XferMsg::Title: emit Title(text); break;
-      case XferMsg::Clear: emit Clear(); break;
-    }
-  }
-}
+void HandleXfer::Post(XferMsg msg, const char* text) { window_->Post({XferPost{msg, 0, text}}); }

@@ -1,6 +1,6 @@
 // HandleXfer: the reader of the transfer status socket.  It lives on a thread
 // of its own with an event loop, owns the socket and the record state, and
-// tells the window what to show through queued signals only.  It reads when
+// tells the window what to show only by posting messages to its mailbox.  It reads when
 // bytes arrive and tries to connect again once a second while no server
 // answers; connected and idle it does not wake at all.
 #pragma once
@@ -9,6 +9,7 @@
 #include <QString>
 #include <string>
 
+#include "xferwin/xfer_mailbox.h"
 #include "xferwin/xfer_records.h"
 
 class QLocalSocket;
@@ -19,21 +20,12 @@ class HandleXfer : public QObject {
  public:
   static constexpr int kRetryMs = 1000;
 
-  explicit HandleXfer(const QString& socketPath, QObject* parent = nullptr);
+  HandleXfer(const QString& socketPath, XferMailbox* window, QObject* parent = nullptr);
 
  public slots:
   // Runs on the reader's thread once it has started: clears the window and
   // begins the first connection attempt.
   void Start();
-
- signals:
-  void Percent(qint64 percent);
-  void FileName(const QString& text);
-  void Bytes(const QString& text);
-  void Time(const QString& text);
-  void Message(const QString& text);
-  void Title(const QString& text);
-  void Clear();
 
  private:
   void TryConnect();
@@ -41,9 +33,10 @@ class HandleXfer : public QObject {
   void Failed();
   void Lost();
   void Read();
-  void Post(const std::vector<XferPost>& posts);
+  void Post(XferMsg msg, const char* text);
 
   QString path_;
+  XferMailbox* window_;
   QLocalSocket* socket_ = nullptr;  // created on the reader's thread
   QTimer* retry_ = nullptr;         // single shot: the next connection attempt
   XferRecords records_;

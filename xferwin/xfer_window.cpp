@@ -1,21 +1,18 @@
-// Wiring of the window and its reader thread.
+// Wiring of the window, its mailbox and its reader thread.
 #include "xferwin/xfer_window.h"
 
 #include "xferwin/xfer_reader.h"
 
-XferWindow::XferWindow(const QString& socketPath) : reader_(new HandleXfer(socketPath)) {
+XferWindow::XferWindow(const QString& socketPath)
+    : delivery_(mailbox_.fd(), QSocketNotifier::Read), reader_(new HandleXfer(socketPath, &mailbox_)) {
+  // The messages are delivered in their order on the window thread.
+  QObject::connect(&delivery_, &QSocketNotifier::activated, &dialog_, [this] {
+    for (const XferPost& post : mailbox_.Take()) dialog_.Deliver(post);
+  });
   thread_.setObjectName("HandleXfer");
   reader_->moveToThread(&thread_);
   QObject::connect(&thread_, &QThread::started, reader_, &HandleXfer::Start);
   QObject::connect(&thread_, &QThread::finished, reader_, &QObject::deleteLater);
-  const auto queued = Qt::QueuedConnection;
-  QObject::connect(reader_, &HandleXfer::Percent, &dialog_, &XferDlgProc::ShowPercent, queued);
-  QObject::connect(reader_, &HandleXfer::FileName, &dialog_, &XferDlgProc::ShowFileName, queued);
-  QObject::connect(reader_, &HandleXfer::Bytes, &dialog_, &XferDlgProc::ShowBytes, queued);
-  QObject::connect(reader_, &HandleXfer::Time, &dialog_, &XferDlgProc::ShowTime, queued);
-  QObject::connect(reader_, &HandleXfer::Message, &dialog_, &XferDlgProc::ShowMessage, queued);
-  QObject::connect(reader_, &HandleXfer::Title, &dialog_, &XferDlgProc::ShowTitle, queued);
-  QObject::connect(reader_, &HandleXfer::Clear, &dialog_, &XferDlgProc::ClearAll, queued);
   thread_.start();
 }
 
@@ -24,4 +21,8 @@ XferWindow::~XferWindow() { Stop(); }
 void XferWindow::Stop() {
   thread_.quit();
   thread_.wait();
+  // What the reader posted last is taken under the mailbox's lock, after
+  // the reader's own last use of it: nothing of it is left to the
+  // destructors.
+  mailbox_.Take();
 }
