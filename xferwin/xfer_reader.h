@@ -23,7 +23,7 @@ class HandleXfer : public QObject {
   HandleXfer(const QString& socketPath, XferMailbox* window, QObject* parent = nullptr);
 
  public slots:
-  // Runs on the reader's thread once it has started: clears the window and
+  // Runs on the reader's thread before its event loop: clears the window and
   // begins the first connection attempt.
   void Start();
 
