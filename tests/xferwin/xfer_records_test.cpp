@@ -74,9 +74,9 @@ class XferRecordsTest : public QObject {
                        "time:Estimated 3.4 minutes left at 1200 CPS | percent:33 | title:33% - a.bin",
                        kCleared}
         << 0;
-    QTest::newRow("a lone reset is read only when more bytes arrive")
-        << QList<QByteArray>{kThird, "R", Text('F', "b.bin")}
-        << QStringList{kThirdShown, "",
+    QTest::newRow("resets are read only when more than two bytes wait")
+        << QList<QByteArray>{kThird, "R", "R", Text('F', "b.bin")}
+        << QStringList{kThirdShown, "", "",
                        "name:b.bin | error:No errors have occured | bytes:Transferred 0 of 0 bytes | "
                        "time:Estimated 0.0 minutes left at 0 CPS"}
         << 0;
