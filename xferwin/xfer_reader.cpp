@@ -7,6 +7,12 @@
 HandleXfer::HandleXfer(const QString& socketPath, XferMailbox* window, QObject* parent)
     : QObject(parent), path_(socketPath), window_(window) {}
 
+HandleXfer::~HandleXfer() {
+  if (!socket_) return;
+  socket_->disconnect(this);
+  socket_->abort();
+}
+
 void HandleXfer::Start() {
   socket_ = new QLocalSocket(this);
   retry_ = new QTimer(this);

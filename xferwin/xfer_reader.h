@@ -21,6 +21,8 @@ class HandleXfer : public QObject {
   static constexpr int kRetryMs = 1000;
 
   HandleXfer(const QString& socketPath, XferMailbox* window, QObject* parent = nullptr);
+  // Closes a connection still open without telling the window.
+  ~HandleXfer() override;
 
  public slots:
   // Runs on the reader's thread before its event loop: clears the window and

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-// What the reader tells the window; each becomes one queued signal.
+// What the reader tells the window; each is one message posted to the
+// window's mailbox and delivered to the dialog slot of the same name.
 enum class XferMsg {
   Percent,   // the slider arm moves to `percent`
   FileName,  // the file name text becomes `text`
