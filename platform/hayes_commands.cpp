@@ -24,15 +24,18 @@ constexpr int kDefaultRegisters[kHayesRegisterCount] = {
     50,  // S12 escape guard time, fiftieths of a second
 };
 
-// Dial strings written with a prefix: the prefix, the kind it leads to and
-// the port taken when the string names none.
+// Dial strings written with a prefix: the prefix, the kind it leads to,
+// the port taken when the string names none and whether the call speaks
+// telnet.
 struct DialScheme {
   std::string_view prefix;
   DialKind kind;
   uint16_t defaultPort;
+  bool telnet;
 };
 constexpr DialScheme kDialSchemes[] = {
-    {"tcp:", DialKind::Tcp, kDialDefaultPort},
+    {"tcp:", DialKind::Tcp, kDialDefaultPort, false},
+    {"telnet:", DialKind::Tcp, kDialDefaultPort, true},
 };
 
 constexpr size_t kUnixPathMax = 107;  // what fits a Unix-domain socket address
@@ -79,22 +82,26 @@ bool ValidHost(std::string_view host) {
   return true;
 }
 
-DialTarget ParseHostPort(std::string_view text, uint16_t defaultPort) {
+// *portGiven tells whether the text named a port.
+DialTarget ParseHostPort(std::string_view text, uint16_t defaultPort, bool* portGiven) {
   DialTarget target;
   std::string_view host = text;
   uint16_t port = defaultPort;
+  *portGiven = false;
   if (!text.empty() && text.front() == '[') {
     size_t close = text.find(']');
     if (close == std::string_view::npos) return target;
     host = text.substr(1, close - 1);
     std::string_view rest = text.substr(close + 1);
     if (!rest.empty() && (rest.front() != ':' || !ParsePort(rest.substr(1), &port))) return target;
+    *portGiven = !rest.empty();
   } else {
     size_t colon = text.find(':');
     // One colon separates the port; more than one is an IPv6 address alone.
     if (colon != std::string_view::npos && text.find(':', colon + 1) == std::string_view::npos) {
       host = text.substr(0, colon);
       if (!ParsePort(text.substr(colon + 1), &port)) return target;
+      *portGiven = true;
     }
   }
   if (!ValidHost(host)) return target;
@@ -145,12 +152,20 @@ DialTarget HayesParseDialString(std::string_view dial) {
   }
   if (const DialScheme* scheme = SchemeOf(dial)) {
     std::string_view rest = dial.substr(scheme->prefix.size());
+    bool portGiven = false;
     switch (scheme->kind) {
-      case DialKind::Tcp: return ParseHostPort(rest, scheme->defaultPort);
+      case DialKind::Tcp:
+        target = ParseHostPort(rest, scheme->defaultPort, &portGiven);
+        target.telnet = target.kind == DialKind::Tcp && scheme->telnet;
+        return target;
       default: return target;
     }
   }
-  return ParseHostPort(dial, kDialDefaultPort);
+  // A host alone is the telnet port, and speaks telnet; with a port it is raw.
+  bool portGiven = false;
+  target = ParseHostPort(dial, kDialDefaultPort, &portGiven);
+  target.telnet = target.kind == DialKind::Tcp && !portGiven;
+  return target;
 }
 
 HayesCommands::HayesCommands(std::string name) : name_(std::move(name)) { Reset(); }

@@ -45,7 +45,7 @@ struct HayesReply {
 // they are written with a prefix, a row in the scheme table of the source.
 enum class DialKind : uint8_t {
   Invalid,
-  Tcp,         // "host:port", "host" (port 23), "[v6]:port", "tcp:host[:port]"
+  Tcp,         // "host:port", "host" (port 23), "[v6]:port", "tcp:host[:port]", "telnet:host[:port]"
   UnixSocket,  // a path starting with '/' or '.'
 };
 
@@ -54,6 +54,9 @@ struct DialTarget {
   std::string host;     // Tcp: a name or a numeric address (IPv6 without brackets)
   uint16_t port = 0;    // Tcp
   std::string path;     // UnixSocket
+  // Tcp: the call speaks telnet ("telnet:host[:port]", or a host without a
+  // port, which is the telnet port); "host:port" and "tcp:..." are raw.
+  bool telnet = false;
 };
 
 constexpr uint16_t kDialDefaultPort = 23;

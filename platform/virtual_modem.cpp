@@ -17,12 +17,14 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/hayes_commands.h"
 #include "platform/line_io.h"
+#include "platform/telnet.h"
 
 // What the port driver's threads and the modem thread share; nothing else of
 // the modem is touched outside its thread.
@@ -40,6 +42,32 @@ struct VirtualModem::Shared {
 };
 
 namespace {
+
+// The terminal that telnet calls tell the far side, set by the program above
+// and read by the modem threads; a count that changes with every setting
+// lets a modem thread see a change without the lock.  The open modems' wake
+// pipes are listed so a change reaches the calls under way.
+struct TerminalSetting {
+  std::mutex mutex;
+  std::string type = "ansi";
+  int columns = 80, rows = 24;
+  std::vector<const WakePipe*> modems;
+};
+TerminalSetting& Terminal() {
+  static TerminalSetting setting;
+  return setting;
+}
+std::atomic<uint32_t> gTerminalChanges{0};
+
+struct TerminalNow {
+  std::string type;
+  int columns, rows;
+};
+TerminalNow ReadTerminal() {
+  TerminalSetting& t = Terminal();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  return TerminalNow{t.type, t.columns, t.rows};
+}
 
 // Bytes held for one side before the other side is no longer read: the
 // socket buffers then hold the sender back.
@@ -122,6 +150,7 @@ class ModemLine {
   void ReadRemote();
   bool WriteTerminal();
   void WriteRemote();
+  void TerminalChanged();
 
   VirtualModem::Shared& shared_;
   HayesCommands commands_;
@@ -140,6 +169,10 @@ class ModemLine {
   std::vector<Address> addresses_;
   size_t nextAddress_ = 0;
   bool refused_ = false;
+  bool dialTelnet_ = false;  // the call being dialled is to speak telnet
+  // A telnet call's codec, and the terminal setting it was last told.
+  std::optional<TelnetCodec> telnet_;
+  uint32_t terminalSeen_ = 0;
 };
 
 void ModemLine::Run() {
@@ -179,6 +212,7 @@ void ModemLine::Run() {
       while (read(shared_.wake.readFd, drain, sizeof drain) > 0) {
       }
       ActOnDtrDrops();
+      TerminalChanged();
     }
     if (shared_.stop) break;
 
@@ -224,7 +258,10 @@ void ModemLine::TerminalBytes(const uint8_t* data, size_t length) {
     switch (mode_) {
       case Mode::Online:
         escape_.Data(data + i, length - i, ClockMs(), commands_.EscapeChar(), commands_.GuardMs());
-        toRemote_.append(reinterpret_cast<const char*>(data + i), length - i);
+        if (telnet_)
+          telnet_->ToNetwork(data + i, length - i, &toRemote_);
+        else
+          toRemote_.append(reinterpret_cast<const char*>(data + i), length - i);
         i = length;
         break;
       case Mode::Dialing:
@@ -278,6 +315,7 @@ void ModemLine::ActOnDtrDrops() {
 void ModemLine::StartDial(const std::string& dialString) {
   DropCall();
   DialTarget target = HayesParseDialString(dialString);
+  dialTelnet_ = target.telnet;
   mode_ = Mode::Dialing;
   refused_ = false;
   addresses_.clear();
@@ -393,6 +431,13 @@ void ModemLine::Connected(int fd) {
   int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // fails harmlessly on a Unix socket
   addresses_.clear();
+  if (dialTelnet_) {
+    // The far side hears our offers before anything typed.
+    terminalSeen_ = gTerminalChanges;
+    TerminalNow terminal = ReadTerminal();
+    telnet_.emplace(terminal.type, terminal.columns, terminal.rows);
+    toRemote_ = telnet_->Start();
+  }
   mode_ = Mode::Online;
   shared_.carrier = true;
   Say(HayesResult::Connect);
@@ -410,6 +455,7 @@ void ModemLine::DropCall() {
   lookup_.reset();
   addresses_.clear();
   toRemote_.clear();
+  telnet_.reset();
   shared_.carrier = false;
   mode_ = Mode::Command;
 }
@@ -433,7 +479,19 @@ void ModemLine::ReadRemote() {
     LoseCarrier();
     return;
   }
-  toTerm_.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+  size_t length = static_cast<size_t>(n);
+  if (telnet_) length = telnet_->FromNetwork(buffer, length, &toRemote_);
+  toTerm_.append(reinterpret_cast<const char*>(buffer), length);
+}
+
+// A new terminal setting: a telnet call tells the far side its new size.
+void ModemLine::TerminalChanged() {
+  uint32_t changes = gTerminalChanges;
+  if (changes == terminalSeen_) return;
+  terminalSeen_ = changes;
+  if (!telnet_) return;
+  TerminalNow terminal = ReadTerminal();
+  toRemote_ += telnet_->SetTerminal(terminal.type, terminal.columns, terminal.rows);
 }
 
 // False when the port driver's end is gone.
@@ -450,6 +508,16 @@ void ModemLine::WriteRemote() {
 }
 
 }  // namespace
+
+void VirtualModemSetTerminal(const std::string& type, int columns, int rows) {
+  TerminalSetting& t = Terminal();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.type = type;
+  t.columns = columns;
+  t.rows = rows;
+  ++gTerminalChanges;
+  for (const WakePipe* wake : t.modems) WakePipeNotify(*wake);
+}
 
 bool VirtualModemPath(const char* path) {
   return path && (std::strcmp(path, "modem") == 0 || std::strncmp(path, "modem:", 6) == 0);
@@ -468,6 +536,11 @@ std::unique_ptr<VirtualModem> VirtualModem::Open(const std::string& name, int* l
     return nullptr;
   }
   modem->shared_->modemEnd = ends[1];
+  {
+    TerminalSetting& t = Terminal();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.modems.push_back(&modem->shared_->wake);
+  }
   try {
     Shared* shared = modem->shared_.get();
     modem->thread_ = std::thread([shared, name] { ModemLine(*shared, name).Run(); });
@@ -480,6 +553,11 @@ std::unique_ptr<VirtualModem> VirtualModem::Open(const std::string& name, int* l
 }
 
 VirtualModem::~VirtualModem() {
+  {
+    TerminalSetting& t = Terminal();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    std::erase(t.modems, &shared_->wake);
+  }
   shared_->stop = true;
   WakePipeNotify(shared_->wake);
   if (thread_.joinable()) thread_.join();

@@ -6,9 +6,13 @@
 // Opening gives the port driver one end of a socket pair, used like any line
 // descriptor.  A modem thread of its own holds the other end and all the
 // modem's state: in command mode it answers AT commands; a dial connects to
-// "host:port" (TCP), "host" (port 23) or a Unix socket path ('/' or '.'
-// first); online it relays bytes both ways until the escape ("+++" between
-// guard times), ATH, a DTR drop or the far side closing.
+// "host:port" (raw TCP), "tcp:host[:port]" (raw TCP), "telnet:host[:port]"
+// or "host" alone (telnet, port 23 unless given), or a Unix socket path ('/'
+// or '.' first); online it relays bytes both ways until the escape ("+++"
+// between guard times), ATH, a DTR drop or the far side closing.  A telnet
+// call relays through the telnet codec (platform/telnet.h): every byte value
+// passes, and the far side is told the terminal type and window size set
+// with VirtualModemSetTerminal.
 //
 // Dial outcomes: connected, "CONNECT <speed>" with the speed the port driver
 // set; refused, BUSY; no answer within S7 seconds, NO ANSWER; an unknown
@@ -26,6 +30,11 @@
 
 // True when a COMn setting names the virtual modem: "modem" or "modem:NAME".
 bool VirtualModemPath(const char* path);
+
+// The terminal type and the terminal area's size that telnet calls tell the
+// far side (TERMINAL-TYPE, NAWS); "ansi", 80 x 24 until set.  Any thread may
+// call it; a telnet call under way with NAWS agreed sends the new size.
+void VirtualModemSetTerminal(const std::string& type, int columns, int rows);
 
 class VirtualModem {
  public:

@@ -134,6 +134,8 @@ TEST(HayesCommands, DialHangUpAndOnline) {
       {"ATD bbs.example.org\r", false, HayesAction::Dial, "bbs.example.org", false, ""},
       {"ATDtcp:bbs:2323\r", false, HayesAction::Dial, "tcp:bbs:2323", false, ""},  // no T modifier taken
       {"ATDTTCP:bbs\r", false, HayesAction::Dial, "TCP:bbs", false, ""},
+      {"ATDT telnet:bbs:2323\r", false, HayesAction::Dial, "telnet:bbs:2323", false, ""},
+      {"ATDtelnet:bbs\r", false, HayesAction::Dial, "telnet:bbs", false, ""},  // no T modifier taken
       {"ATE1DT ./relative.sock \r", false, HayesAction::Dial, "./relative.sock", false, ""},
       {"ATDThost\r", true, HayesAction::Dial, "host", true, ""},  // a new call replaces the held one
       {"ATH\r", true, HayesAction::None, "", true, "\r\nOK\r\n"},
@@ -207,16 +209,23 @@ TEST(HayesDialString, TargetsFromDialStrings) {
     DialKind kind;
     const char* hostOrPath;
     uint16_t port;
+    bool telnet = false;  // a host alone and "telnet:" speak telnet; a port given or "tcp:" is raw
   };
   const Case cases[] = {
       {"127.0.0.1:5000", DialKind::Tcp, "127.0.0.1", 5000},
-      {"bbs.example.org", DialKind::Tcp, "bbs.example.org", 23},
+      {"bbs.example.org", DialKind::Tcp, "bbs.example.org", 23, true},
       {"  my-bbs_1:2323  ", DialKind::Tcp, "my-bbs_1", 2323},
       {"[::1]:2323", DialKind::Tcp, "::1", 2323},
-      {"[fe80::1%eth0]", DialKind::Tcp, "fe80::1%eth0", 23},
-      {"::1", DialKind::Tcp, "::1", 23},
+      {"[fe80::1%eth0]", DialKind::Tcp, "fe80::1%eth0", 23, true},
+      {"::1", DialKind::Tcp, "::1", 23, true},
+      {"bbs:23", DialKind::Tcp, "bbs", 23},
       {"tcp:10.0.0.1:99", DialKind::Tcp, "10.0.0.1", 99},
       {"TCP:host", DialKind::Tcp, "host", 23},
+      {"telnet:bbs.example.org", DialKind::Tcp, "bbs.example.org", 23, true},
+      {"Telnet:127.0.0.1:2323", DialKind::Tcp, "127.0.0.1", 2323, true},
+      {"telnet:[::1]:99", DialKind::Tcp, "::1", 99, true},
+      {"telnet:", DialKind::Invalid, "", 0},
+      {"telnet:host:0", DialKind::Invalid, "", 0},
       {"host:65535", DialKind::Tcp, "host", 65535},
       {"/tmp/line.sock", DialKind::UnixSocket, "/tmp/line.sock", 0},
       {"./a b.sock", DialKind::UnixSocket, "./a b.sock", 0},
@@ -239,6 +248,7 @@ TEST(HayesDialString, TargetsFromDialStrings) {
     if (c.kind == DialKind::Tcp) {
       EXPECT_EQ(target.host, c.hostOrPath);
       EXPECT_EQ(target.port, c.port);
+      EXPECT_EQ(target.telnet, c.telnet);
     } else if (c.kind == DialKind::UnixSocket) {
       EXPECT_EQ(target.path, c.hostOrPath);
     }

@@ -1,0 +1,258 @@
+// The telnet codec: the receiving parser with its option state machines and
+// the sending side's IAC doubling and CR rules.
+#include "platform/telnet.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace telnet;
+
+TelnetCodec::TelnetCodec(std::string_view terminalType, int columns, int rows) : columns_(0), rows_(0) {
+  SetTerminal(terminalType, columns, rows);
+}
+
+std::string TelnetCodec::Start() {
+  std::string out;
+  struct Offer {
+    uint8_t option;
+    bool local;
+  };
+  constexpr Offer kOffers[] = {
+      {kSga, false}, {kBinary, false}, {kBinary, true}, {kTtype, true}, {kNaws, true},
+  };
+  for (const Offer& offer : kOffers) {
+    State& state = offer.local ? us_[offer.option] : him_[offer.option];
+    if (state != State::No) continue;
+    state = State::WantYes;
+    Send(offer.local ? kWill : kDo, offer.option, &out);
+  }
+  return out;
+}
+
+bool TelnetCodec::Enabled(uint8_t option, bool local) const {
+  return (local ? us_[option] : him_[option]) == State::Yes;
+}
+
+bool TelnetCodec::Agreeable(uint8_t option, bool local) const {
+  if (local) return option == kBinary || option == kSga || option == kTtype || option == kNaws;
+  return option == kBinary || option == kEcho || option == kSga;
+}
+
+bool TelnetCodec::Budget(uint8_t option) {
+  if (replies_[option] >= kTelnetRepliesPerOption) return false;
+  ++replies_[option];
+  return true;
+}
+
+void TelnetCodec::Send(uint8_t verb, uint8_t option, std::string* out) {
+  const char bytes[3] = {static_cast<char>(kIac), static_cast<char>(verb), static_cast<char>(option)};
+  out->append(bytes, 3);
+}
+
+namespace {
+// One byte of a subnegotiation's value: IAC doubled.
+void AppendSbByte(std::string* out, uint8_t byte) {
+  out->push_back(static_cast<char>(byte));
+  if (byte == kIac) out->push_back(static_cast<char>(kIac));
+}
+void AppendSbEnd(std::string* out) {
+  out->push_back(static_cast<char>(kIac));
+  out->push_back(static_cast<char>(kSe));
+}
+}  // namespace
+
+void TelnetCodec::AppendNaws(std::string* out) const {
+  out->push_back(static_cast<char>(kIac));
+  out->push_back(static_cast<char>(kSb));
+  out->push_back(static_cast<char>(kNaws));
+  for (int value : {columns_, rows_}) {
+    AppendSbByte(out, static_cast<uint8_t>(value >> 8));
+    AppendSbByte(out, static_cast<uint8_t>(value & 0xFF));
+  }
+  AppendSbEnd(out);
+}
+
+void TelnetCodec::AppendTerminalType(std::string* out) const {
+  out->push_back(static_cast<char>(kIac));
+  out->push_back(static_cast<char>(kSb));
+  out->push_back(static_cast<char>(kTtype));
+  out->push_back(static_cast<char>(kTtypeIs));
+  for (char c : type_) AppendSbByte(out, static_cast<uint8_t>(c));
+  AppendSbEnd(out);
+}
+
+std::string TelnetCodec::SetTerminal(std::string_view terminalType, int columns, int rows) {
+  type_ = std::string(terminalType.substr(0, kTelnetTerminalTypeMax));
+  columns = std::clamp(columns, 0, 0xFFFF);
+  rows = std::clamp(rows, 0, 0xFFFF);
+  std::string out;
+  if (columns == columns_ && rows == rows_) return out;
+  columns_ = columns;
+  rows_ = rows;
+  if (us_[kNaws] == State::Yes) AppendNaws(&out);
+  return out;
+}
+
+// One option command from the far side, through the RFC 1143 states of the
+// side it concerns (DO/DONT: ours, WILL/WONT: the far side's).
+void TelnetCodec::Command(uint8_t verb, uint8_t option, std::string* replies) {
+  const bool local = verb == kDo || verb == kDont;
+  const bool enable = verb == kDo || verb == kWill;
+  const uint8_t agree = local ? kWill : kDo;
+  const uint8_t refuse = local ? kWont : kDont;
+  State& state = local ? us_[option] : him_[option];
+  const bool naws = local && option == kNaws;
+  if (enable) {
+    switch (state) {
+      case State::No:
+        if (!Budget(option)) break;  // a flood: passed over, the option stays off
+        if (Agreeable(option, local)) {
+          state = State::Yes;
+          Send(agree, option, replies);
+          if (naws) AppendNaws(replies);
+        } else {
+          Send(refuse, option, replies);
+        }
+        break;
+      case State::Yes: break;
+      case State::WantNo: state = State::No; break;  // our DONT/WONT answered wrongly: it stays off
+      case State::WantYes:
+        state = State::Yes;  // our request agreed
+        if (naws) AppendNaws(replies);
+        break;
+    }
+  } else {
+    switch (state) {
+      case State::No: break;
+      case State::Yes:
+        state = State::No;
+        if (Budget(option)) Send(refuse, option, replies);
+        break;
+      case State::WantNo:
+      case State::WantYes: state = State::No; break;
+    }
+  }
+}
+
+void TelnetCodec::EndSubnegotiation(std::string* replies) {
+  if (sbOverflow_ || sb_.size() < 2) return;
+  const uint8_t option = static_cast<uint8_t>(sb_[0]);
+  if (option == kTtype && static_cast<uint8_t>(sb_[1]) == kTtypeSend && us_[kTtype] == State::Yes && Budget(kTtype))
+    AppendTerminalType(replies);
+}
+
+size_t TelnetCodec::FromNetwork(uint8_t* data, size_t length, std::string* replies) {
+  size_t r = 0, w = 0;
+  auto keepSb = [this](uint8_t byte) {
+    if (sb_.size() < kTelnetSubnegotiationMax)
+      sb_.push_back(static_cast<char>(byte));
+    else
+      sbOverflow_ = true;
+  };
+  auto startSb = [this] {
+    sb_.clear();
+    sbOverflow_ = false;
+  };
+  while (r < length) {
+    if (parse_ == Parse::Data) {
+      if (BinaryIn()) {
+        // Whole runs up to the next IAC move at once.
+        const void* iac = std::memchr(data + r, kIac, length - r);
+        size_t end = iac ? static_cast<size_t>(static_cast<const uint8_t*>(iac) - data) : length;
+        if (w != r) std::memmove(data + w, data + r, end - r);
+        w += end - r;
+        r = end;
+        if (iac) {
+          parse_ = Parse::Iac;
+          ++r;
+        }
+        continue;
+      }
+      // Non-binary: a NUL after a CR is the CR's padding.
+      uint8_t b = data[r++];
+      if (b == kIac) {
+        parse_ = Parse::Iac;
+        continue;
+      }
+      bool afterCr = crSeen_;
+      crSeen_ = b == '\r';
+      if (afterCr && b == 0) continue;
+      data[w++] = b;
+      continue;
+    }
+    uint8_t b = data[r++];
+    switch (parse_) {
+      case Parse::Data: break;
+      case Parse::Iac:
+        if (b == kIac) {
+          data[w++] = kIac;
+          crSeen_ = false;
+          parse_ = Parse::Data;
+        } else if (b >= kWill) {
+          verb_ = b;
+          parse_ = Parse::Verb;
+        } else if (b == kSb) {
+          startSb();
+          parse_ = Parse::SbData;
+        } else {
+          parse_ = Parse::Data;  // NOP, DM, GA, AYT and the rest: nothing to do for a client line
+        }
+        break;
+      case Parse::Verb:
+        Command(verb_, b, replies);
+        parse_ = Parse::Data;
+        break;
+      case Parse::SbData:
+        if (b == kIac)
+          parse_ = Parse::SbIac;
+        else
+          keepSb(b);
+        break;
+      case Parse::SbIac:
+        if (b == kIac) {
+          keepSb(kIac);
+          parse_ = Parse::SbData;
+        } else if (b == kSe) {
+          EndSubnegotiation(replies);
+          startSb();
+          parse_ = Parse::Data;
+        } else if (b >= kWill) {
+          // A command inside a subnegotiation: it was cut short; drop it and take the command.
+          startSb();
+          verb_ = b;
+          parse_ = Parse::Verb;
+        } else if (b == kSb) {
+          startSb();
+          parse_ = Parse::SbData;
+        } else {
+          startSb();
+          parse_ = Parse::Data;
+        }
+        break;
+    }
+  }
+  return w;
+}
+
+void TelnetCodec::ToNetwork(const uint8_t* data, size_t length, std::string* out) {
+  if (BinaryOut()) {
+    size_t i = 0;
+    while (i < length) {
+      const void* iac = std::memchr(data + i, kIac, length - i);
+      size_t end = iac ? static_cast<size_t>(static_cast<const uint8_t*>(iac) - data) : length;
+      out->append(reinterpret_cast<const char*>(data + i), end - i);
+      if (!iac) break;
+      out->append(2, static_cast<char>(kIac));
+      i = end + 1;
+    }
+    return;
+  }
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t b = data[i];
+    out->push_back(static_cast<char>(b));
+    if (b == kIac)
+      out->push_back(static_cast<char>(kIac));
+    else if (b == '\r' && (i + 1 == length || data[i + 1] != '\n'))
+      out->push_back('\0');
+  }
+}
