@@ -141,8 +141,37 @@ void TelnetCodec::EndSubnegotiation(std::string* replies) {
     AppendTerminalType(replies);
 }
 
-size_t TelnetCodec::FromNetwork(uint8_t* data, size_t length, std::string* replies) {
-  size_t r = 0, w = 0;
+namespace {
+// The position of the next `byte` at or after `from`, or `length`.
+size_t Next(const uint8_t* data, size_t from, size_t length, uint8_t byte) {
+  const void* at = std::memchr(data + from, byte, length - from);
+  return at ? static_cast<size_t>(static_cast<const uint8_t*>(at) - data) : length;
+}
+
+// Finds the next IAC and, when `cr`, the next CR, remembering each until the
+// scan passes it, so a run costs one search of each kind.
+class SpecialScan {
+ public:
+  SpecialScan(const uint8_t* data, size_t length) : data_(data), length_(length) {}
+  size_t From(size_t r, bool cr) {
+    if (iacAt_ < r || iacAt_ == kUnknown) iacAt_ = Next(data_, r, length_, kIac);
+    if (!cr) return iacAt_;
+    if (crAt_ < r || crAt_ == kUnknown) crAt_ = Next(data_, r, length_, '\r');
+    return std::min(iacAt_, crAt_);
+  }
+
+ private:
+  static constexpr size_t kUnknown = static_cast<size_t>(-1);
+  const uint8_t* data_;
+  size_t length_;
+  size_t iacAt_ = kUnknown, crAt_ = kUnknown;
+};
+}  // namespace
+
+size_t TelnetCodec::FromNetwork(const uint8_t* data, size_t length, std::string* out, std::string* replies) {
+  const size_t before = out->size();
+  SpecialScan scan(data, length);
+  size_t r = 0;
   auto keepSb = [this](uint8_t byte) {
     if (sb_.size() < kTelnetSubnegotiationMax)
       sb_.push_back(static_cast<char>(byte));
@@ -155,29 +184,44 @@ size_t TelnetCodec::FromNetwork(uint8_t* data, size_t length, std::string* repli
   };
   while (r < length) {
     if (parse_ == Parse::Data) {
-      if (BinaryIn()) {
-        // Whole runs up to the next IAC move at once.
-        const void* iac = std::memchr(data + r, kIac, length - r);
-        size_t end = iac ? static_cast<size_t>(static_cast<const uint8_t*>(iac) - data) : length;
-        if (w != r) std::memmove(data + w, data + r, end - r);
-        w += end - r;
-        r = end;
-        if (iac) {
-          parse_ = Parse::Iac;
+      // Data moves in runs up to the next IAC (and, not binary, the next
+      // CR); a doubled IAC, CR NUL and CR LF within the read stay in the run.
+      // The mode may change at any command, so it is asked afresh after one.
+      const bool binary = BinaryIn();
+      if (crSeen_) {
+        crSeen_ = false;
+        if (!binary && data[r] == 0) {  // a NUL after a CR is the CR's padding
           ++r;
+          continue;
         }
-        continue;
       }
-      // Non-binary: a NUL after a CR is the CR's padding.
-      uint8_t b = data[r++];
-      if (b == kIac) {
-        parse_ = Parse::Iac;
-        continue;
+      for (;;) {
+        size_t end = scan.From(r, !binary);
+        if (end == length) {
+          out->append(reinterpret_cast<const char*>(data + r), length - r);
+          r = length;
+          break;
+        }
+        const bool more = end + 1 < length;
+        if (data[end] == kIac) {
+          if (more && data[end + 1] == kIac) {  // a doubled IAC: one 0xFF
+            out->append(reinterpret_cast<const char*>(data + r), end + 1 - r);
+            r = end + 2;
+            continue;
+          }
+          out->append(reinterpret_cast<const char*>(data + r), end - r);
+          r = end + 1;
+          parse_ = Parse::Iac;
+          break;
+        }
+        out->append(reinterpret_cast<const char*>(data + r), end + 1 - r);  // up to the CR
+        r = end + 1;
+        if (!more) {
+          crSeen_ = true;  // its NUL may come with the next read
+          break;
+        }
+        if (data[r] == 0) ++r;
       }
-      bool afterCr = crSeen_;
-      crSeen_ = b == '\r';
-      if (afterCr && b == 0) continue;
-      data[w++] = b;
       continue;
     }
     uint8_t b = data[r++];
@@ -185,7 +229,7 @@ size_t TelnetCodec::FromNetwork(uint8_t* data, size_t length, std::string* repli
       case Parse::Data: break;
       case Parse::Iac:
         if (b == kIac) {
-          data[w++] = kIac;
+          out->push_back(static_cast<char>(kIac));
           crSeen_ = false;
           parse_ = Parse::Data;
         } else if (b >= kWill) {
@@ -231,28 +275,24 @@ size_t TelnetCodec::FromNetwork(uint8_t* data, size_t length, std::string* repli
         break;
     }
   }
-  return w;
+  return out->size() - before;
 }
 
 void TelnetCodec::ToNetwork(const uint8_t* data, size_t length, std::string* out) {
-  if (BinaryOut()) {
-    size_t i = 0;
-    while (i < length) {
-      const void* iac = std::memchr(data + i, kIac, length - i);
-      size_t end = iac ? static_cast<size_t>(static_cast<const uint8_t*>(iac) - data) : length;
-      out->append(reinterpret_cast<const char*>(data + i), end - i);
-      if (!iac) break;
-      out->append(2, static_cast<char>(kIac));
-      i = end + 1;
+  const bool binary = BinaryOut();
+  SpecialScan scan(data, length);
+  size_t i = 0;
+  while (i < length) {
+    size_t end = scan.From(i, !binary);
+    if (end == length) {
+      out->append(reinterpret_cast<const char*>(data + i), length - i);
+      break;
     }
-    return;
-  }
-  for (size_t i = 0; i < length; ++i) {
-    uint8_t b = data[i];
-    out->push_back(static_cast<char>(b));
-    if (b == kIac)
+    out->append(reinterpret_cast<const char*>(data + i), end + 1 - i);
+    i = end + 1;
+    if (data[end] == kIac)
       out->push_back(static_cast<char>(kIac));
-    else if (b == '\r' && (i + 1 == length || data[i + 1] != '\n'))
-      out->push_back('\0');
+    else if (i == length || data[i] != '\n')
+      out->push_back('\0');  // a CR alone goes as CR NUL
   }
 }

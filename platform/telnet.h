@@ -43,11 +43,10 @@ class TelnetCodec {
   // WILL TERMINAL-TYPE and WILL NAWS.
   std::string Start();
 
-  // Bytes from the network, decoded in place: the first (returned) count of
-  // data[] are then the data for the line; answers and subnegotiations for
-  // the network are appended to *replies.  Any split of the stream across
-  // calls gives the same result.
-  size_t FromNetwork(uint8_t* data, size_t length, std::string* replies);
+  // Bytes from the network: the data for the line is appended to *out (its
+  // count returned), answers and subnegotiations for the network to
+  // *replies.  Any split of the stream across calls gives the same result.
+  size_t FromNetwork(const uint8_t* data, size_t length, std::string* out, std::string* replies);
 
   // Bytes for the network from the line, appended to *out: IAC doubled and,
   // while we do not send in binary, a CR not followed by LF in the same

@@ -479,9 +479,10 @@ void ModemLine::ReadRemote() {
     LoseCarrier();
     return;
   }
-  size_t length = static_cast<size_t>(n);
-  if (telnet_) length = telnet_->FromNetwork(buffer, length, &toRemote_);
-  toTerm_.append(reinterpret_cast<const char*>(buffer), length);
+  if (telnet_)
+    telnet_->FromNetwork(buffer, static_cast<size_t>(n), &toTerm_, &toRemote_);
+  else
+    toTerm_.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
 }
 
 // A new terminal setting: a telnet call tells the far side its new size.

@@ -26,10 +26,12 @@ struct Decoded {
 };
 
 Decoded Feed(TelnetCodec& codec, const std::string& bytes) {
-  std::vector<uint8_t> buffer(bytes.begin(), bytes.end());
   Decoded out;
-  size_t n = codec.FromNetwork(buffer.data(), buffer.size(), &out.replies);
-  out.data.assign(buffer.begin(), buffer.begin() + static_cast<long>(n));
+  out.data = "old";  // data is appended
+  size_t n = codec.FromNetwork(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &out.data, &out.replies);
+  EXPECT_EQ(out.data.compare(0, 3, "old"), 0);
+  out.data.erase(0, 3);
+  EXPECT_EQ(n, out.data.size());
   return out;
 }
 
