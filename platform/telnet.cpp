@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace telnet;
 
 TelnetCodec::TelnetCodec(std::string_view terminalType, int columns, int rows) : columns_(0), rows_(0) {
@@ -142,6 +146,34 @@ void TelnetCodec::EndSubnegotiation(std::string* replies) {
 }
 
 namespace {
+// Copies src to dst up to the first IAC (or, when `cr`, CR); the count
+// copied.  Sixteen bytes at a time where the processor allows.
+size_t CopyPlain(const uint8_t* src, size_t n, char* dst, bool cr) {
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128i iacs = _mm_set1_epi8(static_cast<char>(kIac));
+  const __m128i crs = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i hit = _mm_cmpeq_epi8(v, iacs);
+    if (cr) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, crs));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask) {
+      unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+      std::memcpy(dst + i, src + i, k);
+      return i + k;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+  }
+#endif
+  for (; i < n; ++i) {
+    uint8_t b = src[i];
+    if (b == kIac || (cr && b == '\r')) break;
+    dst[i] = static_cast<char>(b);
+  }
+  return i;
+}
+
 // The position of the next `byte` at or after `from`, or `length`.
 size_t Next(const uint8_t* data, size_t from, size_t length, uint8_t byte) {
   const void* at = std::memchr(data + from, byte, length - from);
@@ -169,9 +201,11 @@ class SpecialScan {
 }  // namespace
 
 size_t TelnetCodec::FromNetwork(const uint8_t* data, size_t length, std::string* out, std::string* replies) {
+  // The data never outgrows what came: room for all of it, cut back after.
   const size_t before = out->size();
-  SpecialScan scan(data, length);
-  size_t r = 0;
+  out->resize(before + length);
+  char* dst = out->data() + before;
+  size_t r = 0, w = 0;
   auto keepSb = [this](uint8_t byte) {
     if (sb_.size() < kTelnetSubnegotiationMax)
       sb_.push_back(static_cast<char>(byte));
@@ -196,27 +230,22 @@ size_t TelnetCodec::FromNetwork(const uint8_t* data, size_t length, std::string*
         }
       }
       for (;;) {
-        size_t end = scan.From(r, !binary);
-        if (end == length) {
-          out->append(reinterpret_cast<const char*>(data + r), length - r);
-          r = length;
-          break;
-        }
-        const bool more = end + 1 < length;
-        if (data[end] == kIac) {
-          if (more && data[end + 1] == kIac) {  // a doubled IAC: one 0xFF
-            out->append(reinterpret_cast<const char*>(data + r), end + 1 - r);
-            r = end + 2;
+        size_t plain = CopyPlain(data + r, length - r, dst + w, !binary);
+        w += plain;
+        r += plain;
+        if (r == length) break;
+        if (data[r] == kIac) {
+          if (r + 1 < length && data[r + 1] == kIac) {  // a doubled IAC: one 0xFF
+            dst[w++] = static_cast<char>(kIac);
+            r += 2;
             continue;
           }
-          out->append(reinterpret_cast<const char*>(data + r), end - r);
-          r = end + 1;
+          ++r;
           parse_ = Parse::Iac;
           break;
         }
-        out->append(reinterpret_cast<const char*>(data + r), end + 1 - r);  // up to the CR
-        r = end + 1;
-        if (!more) {
+        dst[w++] = '\r';
+        if (++r == length) {
           crSeen_ = true;  // its NUL may come with the next read
           break;
         }
@@ -229,7 +258,7 @@ size_t TelnetCodec::FromNetwork(const uint8_t* data, size_t length, std::string*
       case Parse::Data: break;
       case Parse::Iac:
         if (b == kIac) {
-          out->push_back(static_cast<char>(kIac));
+          dst[w++] = static_cast<char>(kIac);
           crSeen_ = false;
           parse_ = Parse::Data;
         } else if (b >= kWill) {
@@ -275,7 +304,8 @@ size_t TelnetCodec::FromNetwork(const uint8_t* data, size_t length, std::string*
         break;
     }
   }
-  return out->size() - before;
+  out->resize(before + w);
+  return w;
 }
 
 void TelnetCodec::ToNetwork(const uint8_t* data, size_t length, std::string* out) {

@@ -4,6 +4,7 @@
 // negotiation floods answered a bounded number of times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -242,6 +243,52 @@ TEST(TelnetCodec, BinaryRoundTripOfRandomDataWithFfRuns) {
   std::string back;
   for (size_t at = 0; at < wire.size(); at += 1021) back += Feed(receiver, wire.substr(at, 1021)).data;
   EXPECT_TRUE(back == data);
+}
+
+// Random streams built from pieces whose decoding is known (plain bytes,
+// doubled IAC, CR NUL, CR LF, CR and a byte), fed in reads of random sizes,
+// so every piece meets every position of the codec's sixteen-byte steps.
+TEST(TelnetCodec, RandomStreamsInReadsOfAnySize) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "non-binary");
+    std::mt19937 gen(binary ? 21 : 22);
+    std::string wire, line;
+    while (wire.size() < 300000) {
+      switch (gen() % 6) {
+        case 0:
+          wire += B({255, 255});
+          line += B({255});
+          break;
+        case 1:
+          wire += B({'\r', 0});
+          line += binary ? B({'\r', 0}) : "\r";
+          break;
+        case 2:
+          wire += "\r\n";
+          line += "\r\n";
+          break;
+        case 3:
+          wire += "\rz";
+          line += "\rz";
+          break;
+        default:
+          for (unsigned k = gen() % 40; k > 0; --k) {
+            char c = static_cast<char>(gen() % 255);  // never 0xFF
+            if (c == '\r') c = 'r';
+            wire.push_back(c);
+            line.push_back(c);
+          }
+      }
+    }
+    TelnetCodec codec = binary ? BinaryCodec() : TelnetCodec();
+    std::string got;
+    for (size_t at = 0; at < wire.size();) {
+      size_t n = std::min<size_t>(1 + gen() % 100, wire.size() - at);
+      got += Feed(codec, wire.substr(at, n)).data;
+      at += n;
+    }
+    EXPECT_TRUE(got == line);
+  }
 }
 
 TEST(TelnetCodec, FloodsAreAnsweredBoundedlyAndHoldNoMemory) {
