@@ -147,8 +147,9 @@ void TelnetCodec::EndSubnegotiation(std::string* replies) {
 
 namespace {
 // Copies src to dst up to the first IAC (or, when `cr`, CR); the count
-// copied.  Sixteen bytes at a time where the processor allows.
-size_t CopyPlain(const uint8_t* src, size_t n, char* dst, bool cr) {
+// copied.  Sixteen bytes at a time where the processor allows; dst must
+// have room for n bytes.
+inline size_t CopyPlain(const uint8_t* src, size_t n, char* dst, bool cr) {
   size_t i = 0;
 #ifdef __SSE2__
   const __m128i iacs = _mm_set1_epi8(static_cast<char>(kIac));
@@ -157,13 +158,11 @@ size_t CopyPlain(const uint8_t* src, size_t n, char* dst, bool cr) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     __m128i hit = _mm_cmpeq_epi8(v, iacs);
     if (cr) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, crs));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask) {
-      unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
-      std::memcpy(dst + i, src + i, k);
-      return i + k;
-    }
+    // The whole block is stored: dst has room for all of src, and what
+    // follows a special byte is written again after it is dealt with.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask) return i + static_cast<unsigned>(__builtin_ctz(mask));
   }
 #endif
   for (; i < n; ++i) {
