@@ -252,7 +252,17 @@ void TerminalStart() {
   EmuSelect(cfg.Options.Emulation);
 }
 
-uint16_t ReadKeyAndAct() {
+namespace {
+
+// The learn recorder takes a typed key before the key goes out, so that the
+// remote's echo of it cannot slip into the prompt collected for the step.
+void LearnBeforeSending(bool learn, uint16_t code) {
+  if (learn && gScriptHooks.learnKey && gScriptHooks.learning()) gScriptHooks.learnKey(code);
+}
+
+// Reads one key and acts on it; with `learn`, a key that reaches the remote
+// or a macro is given to the learn recorder first.
+uint16_t ActOnKey(bool learn) {
   uint16_t code = 0;
   // Between keys the command thread also carries out what other threads
   // posted for it (an automatic download); a post wakes the key wait.
@@ -283,7 +293,10 @@ uint16_t ReadKeyAndAct() {
   }
   if (PortXonXoff() && PortXoffReceived()) {
     if (code == kKeyEscape) PortForceTransmit();
-    if (PortXonXoff() && PortXoffReceived()) return code;
+    if (PortXonXoff() && PortXoffReceived()) {
+      LearnBeforeSending(learn, code);
+      return code;
+    }
   }
   const MacroRecord* binding = MacroFindByCode(code);
   std::string macro = binding ? std::string(binding->Text, strnlen(binding->Text, sizeof binding->Text)) : "";
@@ -296,6 +309,7 @@ uint16_t ReadKeyAndAct() {
   }
   // A bound key runs its macro; while a script watches for text, macros rest.
   if (!gWatch.active && !macro.empty()) {
+    LearnBeforeSending(learn, code);
     bool pause = macro.find('{') != std::string::npos;
     if (pause) TerminalPause();
     int mouseMode = MouseGetMode();
@@ -307,11 +321,16 @@ uint16_t ReadKeyAndAct() {
   }
   uint8_t c = static_cast<uint8_t>(code & 0xFF);
   uint16_t o = OutXlate[c];
+  LearnBeforeSending(learn, code);
   if (o == 0) return code;
   if (o == 0x0A && cfg.Options.Echo) EchoPush({0, 0, true});
   PortSendTyped(static_cast<uint8_t>(o));
   return code;
 }
+
+}  // namespace
+
+uint16_t ReadKeyAndAct() { return ActOnKey(false); }
 
 void DisplayThreadMain() {
   uint8_t buffer[kDisplayBatch];
@@ -368,7 +387,6 @@ void CommandThreadMain() {
   while (!ExitRequested) {
     KeyGate.Park();
     if (ExitRequested) break;
-    uint16_t code = ReadKeyAndAct();
-    if (gScriptHooks.learnKey && gScriptHooks.learning()) gScriptHooks.learnKey(code);
+    ActOnKey(true);
   }
 }
