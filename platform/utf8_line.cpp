@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/cp437.h"
 
@@ -240,44 +243,101 @@ const uint8_t* Cells() {
   return cells.data();
 }
 
-void AppendCell(uint8_t cell, std::string* out) {
-  switch (cell) {
-    case kCellReplace:
-      out->push_back(static_cast<char>(kUtf8Replacement));
-      break;
-    case kCellZeroWidth:
-      break;
-    case kCellWide:
-      out->push_back(static_cast<char>(kUtf8Replacement));
-      out->push_back(' ');
-      break;
-    default:
-      out->push_back(static_cast<char>(cell));
-      break;
+// Writes a code point's cells at dst and returns the position after them.
+inline char* PutCell(uint8_t cell, char* dst) {
+  if (cell >= 0x20) {
+    *dst++ = static_cast<char>(cell);
+  } else if (cell == kCellReplace) {
+    *dst++ = static_cast<char>(kUtf8Replacement);
+  } else if (cell == kCellWide) {
+    *dst++ = static_cast<char>(kUtf8Replacement);
+    *dst++ = ' ';
   }
+  return dst;
 }
 
+// The cells class of a code point at or above kTableEnd.
 uint8_t CellAbove(uint32_t cp) {
+  // The busiest blocks first: CJK ideographs, Hangul syllables, emoji.
+  if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0x1F300 && cp <= 0x1F64F))
+    return kCellWide;
   if (InRanges(std::begin(kWide), std::end(kWide), cp)) return kCellWide;
   if (InRanges(std::begin(kZeroWidth), std::end(kZeroWidth), cp)) return kCellZeroWidth;
   return kCellReplace;
 }
 
-// The length of the run of bytes below 0x80 at the start of [p, end), read
-// sixteen bytes at a time.
-size_t AsciiRun(const uint8_t* p, const uint8_t* end) {
-  const uint8_t* start = p;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
+// The cells of a code point of 0x80 or above, looked up in `cells` below
+// kTableEnd.
+inline char* PutCodePoint(const uint8_t* cells, uint32_t cp, char* dst) {
+  return PutCell(cp < kTableEnd ? cells[cp] : CellAbove(cp), dst);
+}
+
+// Copies the bytes below 0x80 from p to dst up to the first byte of 0x80 or
+// above or to end, sixteen at a time.  A block's store may write up to 15
+// bytes past the copied ones; the caller leaves that room.
+inline void CopyAscii(const uint8_t*& p, const uint8_t* end, char*& dst) {
+#if defined(__SSE2__)
   while (end - p >= 16) {
-    uint64_t a, b;
-    std::memcpy(&a, p, 8);
-    std::memcpy(&b, p + 8, 8);
-    if ((a | b) & kHigh) break;
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), block);
+    unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (high) {
+      unsigned k = static_cast<unsigned>(__builtin_ctz(high));
+      p += k;
+      dst += k;
+      return;
+    }
+    p += 16;
+    dst += 16;
+  }
+#else
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (word & kHigh) break;
+    std::memcpy(dst, &word, 8);
+    p += 8;
+    dst += 8;
+  }
+#endif
+  while (p < end && *p < 0x80) *dst++ = static_cast<char>(*p++);
+}
+
+// The first byte of 0x80 or above in [p, end), or end; read 64 bytes at a
+// time while the text is plain ASCII.
+inline const uint8_t* SkipAscii(const uint8_t* p, const uint8_t* end) {
+#if defined(__SSE2__)
+  while (end - p >= 64) {
+    const __m128i* v = reinterpret_cast<const __m128i*>(p);
+    __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                               _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+    if (_mm_movemask_epi8(any)) break;
+    p += 64;
+  }
+  while (end - p >= 16) {
+    unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    if (high) return p + __builtin_ctz(high);
     p += 16;
   }
+#else
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (word & kHigh) break;
+    p += 8;
+  }
+#endif
   while (p < end && *p < 0x80) ++p;
-  return static_cast<size_t>(p - start);
+  return p;
 }
+
+// Input is decoded in blocks of this many bytes, each into output room made
+// for it (its bytes, the cells of a sequence held from before it, and the
+// run-ahead of CopyAscii's stores), so making room stays cheap and in cache.
+constexpr size_t kBlock = 4096;
+constexpr size_t kRoom = 32;
 
 }  // namespace
 
@@ -286,21 +346,24 @@ void Utf8AppendCells(uint32_t codePoint, std::string* out) {
     out->push_back(static_cast<char>(codePoint));
     return;
   }
-  AppendCell(codePoint < kTableEnd ? Cells()[codePoint] : CellAbove(codePoint), out);
+  char cells[2];
+  char* end = PutCell(codePoint < kTableEnd ? Cells()[codePoint] : CellAbove(codePoint), cells);
+  for (const char* c = cells; c != end; ++c) out->push_back(*c);
 }
 
 Utf8LineDecoder::Utf8LineDecoder() : cells_(Cells()) {}
 
+
 // Reads the continuation bytes of the sequence under way.  A byte outside the
 // range the sequence allows next ends the maximal subpart read so far with
 // one replacement and is left for the caller to read as a new start.
-const uint8_t* Utf8LineDecoder::Continue(const uint8_t* p, const uint8_t* end, std::string* out) {
+const uint8_t* Utf8LineDecoder::Continue(const uint8_t* p, const uint8_t* end, char** dst) {
   while (need_) {
-    if (p == end) return p;  // held until the next call
+    if (p == end) return p;  // held until more comes
     uint8_t b = *p;
     if (b < low_ || b > high_) {
       need_ = 0;
-      out->push_back(static_cast<char>(kUtf8Replacement));
+      *(*dst)++ = static_cast<char>(kUtf8Replacement);
       return p;
     }
     codePoint_ = (codePoint_ << 6) | (b & 0x3F);
@@ -309,47 +372,98 @@ const uint8_t* Utf8LineDecoder::Continue(const uint8_t* p, const uint8_t* end, s
     --need_;
     ++p;
   }
-  AppendCell(codePoint_ < kTableEnd ? cells_[codePoint_] : CellAbove(codePoint_), out);
+  *dst = PutCodePoint(cells_, codePoint_, *dst);
   return p;
 }
 
-void Utf8LineDecoder::Decode(const uint8_t* in, size_t n, std::string* out) {
-  const uint8_t* p = in;
-  const uint8_t* end = in + n;
-  if (need_) p = Continue(p, end, out);
+// Starts a sequence at lead byte b.  The lead byte fixes the length and the
+// range of the second byte, which rules out overlong forms (E0 80-9F,
+// F0 80-8F), surrogates (ED A0-BF) and code points above 0x10FFFF (F4 90-BF).
+// C0, C1, F5-FF and a continuation byte out of place are ill-formed on their
+// own: false, and no sequence is started.
+bool Utf8LineDecoder::Start(uint8_t b) {
+  if (b < 0xC2 || b > 0xF4) return false;
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (b < 0xE0) {
+    codePoint_ = b & 0x1F;
+    need_ = 1;
+  } else if (b < 0xF0) {
+    codePoint_ = b & 0x0F;
+    need_ = 2;
+    if (b == 0xE0) low_ = 0xA0;
+    if (b == 0xED) high_ = 0x9F;
+  } else {
+    codePoint_ = b & 0x07;
+    need_ = 3;
+    if (b == 0xF0) low_ = 0x90;
+    if (b == 0xF4) high_ = 0x8F;
+  }
+  return true;
+}
+
+char* Utf8LineDecoder::DecodeBlock(const uint8_t* p, const uint8_t* end, char* dst) {
+  if (need_) p = Continue(p, end, &dst);
+  const uint8_t* cells = cells_;  // kept in a register across the stores to dst
   while (p < end) {
-    size_t run = AsciiRun(p, end);
-    if (run) {
-      out->append(reinterpret_cast<const char*>(p), run);
-      p += run;
+    if (*p < 0x80) {
+      CopyAscii(p, end, dst);
       if (p == end) break;
     }
-    uint8_t b = *p++;
-    // The lead byte fixes the length and the range of the second byte, which
-    // rules out overlong forms (E0 80-9F, F0 80-8F), surrogates (ED A0-BF)
-    // and code points above 0x10FFFF (F4 90-BF).  C0, C1, F5-FF and a
-    // continuation byte out of place are ill-formed on their own.
-    if (b < 0xC2 || b > 0xF4) {
-      out->push_back(static_cast<char>(kUtf8Replacement));
+    // A whole, well-formed sequence is decoded here in one step; anything
+    // else (ill-formed, or cut off by the end) by the byte-at-a-time path.
+    if (end - p >= 4) {
+      uint8_t b0 = p[0], b1 = p[1], b2 = p[2], b3 = p[3];
+      if (b0 >= 0xC2 && b0 <= 0xDF) {
+        if ((b1 & 0xC0) == 0x80) {
+          dst = PutCodePoint(cells, ((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu), dst);
+          p += 2;
+          continue;
+        }
+      } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        uint8_t low = b0 == 0xE0 ? 0xA0 : 0x80;
+        uint8_t high = b0 == 0xED ? 0x9F : 0xBF;
+        if (b1 >= low && b1 <= high && (b2 & 0xC0) == 0x80) {
+          dst = PutCodePoint(cells, ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu), dst);
+          p += 3;
+          continue;
+        }
+      } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        uint8_t low = b0 == 0xF0 ? 0x90 : 0x80;
+        uint8_t high = b0 == 0xF4 ? 0x8F : 0xBF;
+        if (b1 >= low && b1 <= high && (b2 & 0xC0) == 0x80 && (b3 & 0xC0) == 0x80) {
+          dst = PutCodePoint(cells, ((b0 & 0x07u) << 18) | ((b1 & 0x3Fu) << 12) | ((b2 & 0x3Fu) << 6) | (b3 & 0x3Fu), dst);
+          p += 4;
+          continue;
+        }
+      }
+    }
+    if (!Start(*p++)) {
+      *dst++ = static_cast<char>(kUtf8Replacement);
       continue;
     }
-    low_ = 0x80;
-    high_ = 0xBF;
-    if (b < 0xE0) {
-      codePoint_ = b & 0x1F;
-      need_ = 1;
-    } else if (b < 0xF0) {
-      codePoint_ = b & 0x0F;
-      need_ = 2;
-      if (b == 0xE0) low_ = 0xA0;
-      if (b == 0xED) high_ = 0x9F;
-    } else {
-      codePoint_ = b & 0x07;
-      need_ = 3;
-      if (b == 0xF0) low_ = 0x90;
-      if (b == 0xF4) high_ = 0x8F;
+    p = Continue(p, end, &dst);
+  }
+  return dst;
+}
+
+void Utf8LineDecoder::Decode(const uint8_t* in, size_t n, std::string* out) {
+  const uint8_t* end = in + n;
+  for (const uint8_t* p = in; p < end;) {
+    const uint8_t* blockEnd = static_cast<size_t>(end - p) > kBlock ? p + kBlock : end;
+    // Plain ASCII, the common case, is found by a fast scan and appended
+    // whole; the rest of the block from its first other byte is decoded.
+    if (!need_) {
+      const uint8_t* high = SkipAscii(p, blockEnd);
+      out->append(reinterpret_cast<const char*>(p), static_cast<size_t>(high - p));
+      p = high;
+      if (p == blockEnd) continue;
     }
-    p = Continue(p, end, out);
+    size_t at = out->size();
+    out->resize(at + static_cast<size_t>(blockEnd - p) + kRoom);
+    char* dst = DecodeBlock(p, blockEnd, out->data() + at);
+    out->resize(static_cast<size_t>(dst - out->data()));
+    p = blockEnd;
   }
 }
 

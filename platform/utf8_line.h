@@ -41,7 +41,9 @@ class Utf8LineDecoder {
   bool Pending() const { return need_ != 0; }
 
  private:
-  const uint8_t* Continue(const uint8_t* p, const uint8_t* end, std::string* out);
+  char* DecodeBlock(const uint8_t* p, const uint8_t* end, char* dst);
+  bool Start(uint8_t lead);
+  const uint8_t* Continue(const uint8_t* p, const uint8_t* end, char** dst);
 
   const uint8_t* cells_;  // the shared lookup for code points below 0x3000
   uint32_t codePoint_ = 0;
