@@ -137,7 +137,7 @@ double SocketRate(const std::string& wire, Step step) {
 
 void CompareOverSocket(const char* what, const std::string& wire, bool binary) {
   double raw = 0, coded = 0;
-  for (int round = 0; round < 3; ++round) {  // alternated, best of each
+  for (int round = 0; round < kRounds; ++round) {  // alternated, best of each
     raw = std::max(raw, SocketRate(wire, [](uint8_t* data, size_t n, std::string* out) {
       out->append(reinterpret_cast<char*>(data), n);
     }));
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   TelnetCodec().ToNetwork(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &textWire);
 
   std::printf("%zu MB streams, %zu-byte reads\n", megabytes, kRead);
-  std::printf("Receive path over TCP on the loopback, best of 3 (wall time):\n");
+  std::printf("Receive path over TCP on the loopback, best of %d (wall time):\n", kRounds);
   CompareOverSocket("receive, random bytes, binary", randomWire, true);
   CompareOverSocket("receive, text lines, non-binary", textWire, false);
   std::printf("The step alone, reads from memory, best of %d (thread processor time):\n", kRounds);
