@@ -139,9 +139,11 @@ void Report(const char* name, const std::string& stream) {
 
 }  // namespace
 
-int main() {
-  Report("ASCII text with escape sequences", Text(false));
-  Report("mostly ASCII with some box drawing", Text(true));
-  Report("heavy non-ASCII", HeavyNonAscii());
+// With an argument (ascii, boxes or heavy) only that stream is measured.
+int main(int argc, char** argv) {
+  std::string only = argc > 1 ? argv[1] : "";
+  if (only.empty() || only == "ascii") Report("ASCII text with escape sequences", Text(false));
+  if (only.empty() || only == "boxes") Report("mostly ASCII with some box drawing", Text(true));
+  if (only.empty() || only == "heavy") Report("heavy non-ASCII", HeavyNonAscii());
   return 0;
 }
