@@ -30,9 +30,10 @@ class Utf8LineDecoder {
   Utf8LineDecoder();
 
   // Appends the display bytes for in[0..n) to *out.  A sequence cut off at
-  // the end of `in` (at most 3 bytes) is held and finished by the next call;
-  // every cell appended is owed to bytes of this call or the held ones, so
-  // the output never exceeds n + 3 bytes.
+  // the end of `in` (at most 3 bytes) is held and finished by the next call.
+  // No more cells come out than bytes went in, counting the held ones, so
+  // one call appends at most n + 1 bytes (a held sequence's replacement, or
+  // a wide character finished by one byte).
   void Decode(const uint8_t* in, size_t n, std::string* out);
   // Ends a held, unfinished sequence with one replacement (for when the line
   // goes quiet or closes); does nothing when nothing is held.

@@ -192,7 +192,7 @@ TEST(Utf8Line, RandomBytesAlwaysMakeProgress) {
       size_t piece = std::min<size_t>(in.size() - at, rng() % 9);
       size_t before = out.size();
       decoder.Decode(Bytes(in) + at, piece, &out);
-      ASSERT_LE(out.size() - before, piece + 3);
+      ASSERT_LE(out.size() - before, piece + 1);
       at += piece;
     }
     decoder.Flush(&out);
