@@ -1,6 +1,7 @@
 // State shared by the named commands, and the screen re-layout they use.
 #include "core/commands.h"
 #include "config/config.h"
+#include "emulation/emulation.h"
 #include "screen/console.h"
 #include "screen/virtual_screen.h"
 
@@ -14,6 +15,7 @@ void ScreenRelayout() {
   ConClearWindow();
   VsRelease();
   VsInit(rows);
+  EmuTellTerminal();
   VsSetForeground(cfg.Colors.TerminalFg);
   VsSetBackground(cfg.Colors.TerminalBg);
   VsClear();

@@ -5,7 +5,9 @@
 
 #include "config/config.h"
 #include "emulation/emu_host.h"
+#include "platform/virtual_modem.h"
 #include "screen/console.h"
+#include "screen/virtual_screen.h"
 #include "screen/windows.h"
 #include "emulation/ansi.h"
 #include "emulation/avatar.h"
@@ -34,12 +36,31 @@ EmulationOps OpsFor(int number) {
   }
 }
 
+// The number of the emulation installed now.
+int gSelected = 0;
+
 }  // namespace
 
 void EmuSelect(int number) {
   if (gEmulationOps.Done) gEmulationOps.Done();
-  if (number >= 0 && number < kEmulationCount) gEmulationOps = OpsFor(number);
+  if (number >= 0 && number < kEmulationCount) {
+    gEmulationOps = OpsFor(number);
+    gSelected = number;
+  }
   if (gEmulationOps.Init) gEmulationOps.Init();
+  EmuTellTerminal();
+}
+
+const char* EmuTerminalType(int number) {
+  // OS2You screens are ANSI screens with a few additions of its own, so a
+  // far side that knows "ansi" draws them right.
+  static const char* const kTypes[kEmulationCount] = {"dumb", "ansi", "ansi", "vt102", "avatar"};
+  return number >= 0 && number < kEmulationCount ? kTypes[number] : "dumb";
+}
+
+void EmuTellTerminal() {
+  int rows = gVirtualScreen.rows > 0 ? gVirtualScreen.rows : 24;
+  VirtualModemSetTerminal(EmuTerminalType(gSelected), 80, rows);
 }
 
 void EmuNext(char* nameBuffer) {

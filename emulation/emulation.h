@@ -34,6 +34,13 @@ extern EmulationOps gEmulationOps;
 // Installs emulation `number` (0 to 4) after ending the current one; any other
 // number installs nothing and restarts the current one.
 void EmuSelect(int number);
+// The terminal type a far side is told for emulation `number` (telnet's
+// TERMINAL-TYPE): "dumb", "ansi", "ansi" for OS2You, "vt102", "avatar".
+const char* EmuTerminalType(int number);
+// Tells the virtual modem's calls the current emulation's terminal type and
+// the terminal area's size (80 columns, the virtual screen's rows).
+// EmuSelect does it; a new terminal area size calls it too.
+void EmuTellTerminal();
 // Ends the current emulation, advances Emulation (4 wraps to 0), copies the
 // new name into nameBuffer (at least 10 bytes) and selects it.
 void EmuNext(char* nameBuffer);

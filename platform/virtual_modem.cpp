@@ -520,6 +520,11 @@ void VirtualModemSetTerminal(const std::string& type, int columns, int rows) {
   for (const WakePipe* wake : t.modems) WakePipeNotify(*wake);
 }
 
+std::string VirtualModemTerminal() {
+  TerminalNow now = ReadTerminal();
+  return now.type + " " + std::to_string(now.columns) + "x" + std::to_string(now.rows);
+}
+
 bool VirtualModemPath(const char* path) {
   return path && (std::strcmp(path, "modem") == 0 || std::strncmp(path, "modem:", 6) == 0);
 }

@@ -35,6 +35,8 @@ bool VirtualModemPath(const char* path);
 // far side (TERMINAL-TYPE, NAWS); "ansi", 80 x 24 until set.  Any thread may
 // call it; a telnet call under way with NAWS agreed sends the new size.
 void VirtualModemSetTerminal(const std::string& type, int columns, int rows);
+// What telnet calls are told now: the type, and the size as "COLSxROWS".
+std::string VirtualModemTerminal();
 
 class VirtualModem {
  public:
