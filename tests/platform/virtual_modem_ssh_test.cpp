@@ -244,6 +244,14 @@ TEST_F(VirtualModemSshdTest, LoginTerminalResizeZmodemAndExit) {
             TransferResult::Complete);
   EXPECT_TRUE(ReadFileBytes(dir_.File("down/r.bin")) == data);
 
+  // sz may still read its line for a moment after the transfer and take
+  // what is typed; the shell is asked until it answers.
+  bool shellBack = false;
+  for (int attempt = 0; attempt < 20 && !shellBack; ++attempt) {
+    Send("echo M$((8*8))\r");
+    shellBack = ReceiveUntil("M64", 1000).find("M64") != std::string::npos;
+  }
+  EXPECT_TRUE(shellBack);
   Send("exit\r");
   std::string end = ReceiveUntil("NO CARRIER\r\n", 10000);
   EXPECT_NE(end.find("\r\nNO CARRIER\r\n"), std::string::npos) << end;
