@@ -36,6 +36,7 @@ struct DialScheme {
 constexpr DialScheme kDialSchemes[] = {
     {"tcp:", DialKind::Tcp, kDialDefaultPort, false},
     {"telnet:", DialKind::Tcp, kDialDefaultPort, true},
+    {"ssh:", DialKind::Ssh, kDialSshPort, false},
 };
 
 constexpr size_t kUnixPathMax = 107;  // what fits a Unix-domain socket address
@@ -111,6 +112,56 @@ DialTarget ParseHostPort(std::string_view text, uint16_t defaultPort, bool* port
   return target;
 }
 
+bool OnlyOf(std::string_view text, std::string_view allowed) {
+  for (char c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && allowed.find(c) == std::string_view::npos) return false;
+  return true;
+}
+
+// An IPv6 address as the ssh client takes it: hex digits, ':' and '.' (an
+// IPv4 tail), at least one ':'.
+bool SshIpv6(std::string_view host) {
+  if (host.find(':') == std::string_view::npos) return false;
+  for (char c : host)
+    if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+  return true;
+}
+
+// "[user@]host[:port]", "[user@][v6][:port]" or "[user@]v6" after "ssh:".
+DialTarget ParseSsh(std::string_view text) {
+  DialTarget target;
+  std::string_view user, host = text;
+  uint16_t port = kDialSshPort;
+  size_t at = text.find('@');
+  if (at != std::string_view::npos) {
+    user = text.substr(0, at);
+    host = text.substr(at + 1);
+    if (user.empty() || user.front() == '-' || !OnlyOf(user, "._-")) return target;
+  }
+  if (!host.empty() && host.front() == '[') {
+    size_t close = host.find(']');
+    if (close == std::string_view::npos) return target;
+    std::string_view rest = host.substr(close + 1);
+    host = host.substr(1, close - 1);
+    if (!rest.empty() && (rest.front() != ':' || !ParsePort(rest.substr(1), &port))) return target;
+    if (!SshIpv6(host)) return target;
+  } else {
+    size_t colon = host.find(':');
+    // One colon separates the port; more than one is an IPv6 address alone.
+    if (colon != std::string_view::npos && host.find(':', colon + 1) == std::string_view::npos) {
+      if (!ParsePort(host.substr(colon + 1), &port)) return target;
+      host = host.substr(0, colon);
+    }
+    if (host.find(':') != std::string_view::npos ? !SshIpv6(host) : !OnlyOf(host, ".-")) return target;
+  }
+  if (host.empty() || host.front() == '-') return target;
+  target.kind = DialKind::Ssh;
+  target.user = std::string(user);
+  target.host = std::string(host);
+  target.port = port;
+  return target;
+}
+
 std::string_view ResultWord(HayesResult result) {
   switch (result) {
     case HayesResult::Ok: return "OK";
@@ -158,6 +209,7 @@ DialTarget HayesParseDialString(std::string_view dial) {
         target = ParseHostPort(rest, scheme->defaultPort, &portGiven);
         target.telnet = target.kind == DialKind::Tcp && scheme->telnet;
         return target;
+      case DialKind::Ssh: return ParseSsh(rest);
       default: return target;
     }
   }

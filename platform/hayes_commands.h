@@ -47,12 +47,14 @@ enum class DialKind : uint8_t {
   Invalid,
   Tcp,         // "host:port", "host" (port 23), "[v6]:port", "tcp:host[:port]", "telnet:host[:port]"
   UnixSocket,  // a path starting with '/' or '.'
+  Ssh,         // "ssh:[user@]host[:port]", "ssh:[user@][v6][:port]": the system's ssh client on a pty
 };
 
 struct DialTarget {
   DialKind kind = DialKind::Invalid;
-  std::string host;     // Tcp: a name or a numeric address (IPv6 without brackets)
-  uint16_t port = 0;    // Tcp
+  std::string host;     // Tcp, Ssh: a name or a numeric address (IPv6 without brackets)
+  uint16_t port = 0;    // Tcp, Ssh
+  std::string user;     // Ssh: empty when none was given (the client's own choice)
   std::string path;     // UnixSocket
   // Tcp: the call speaks telnet ("telnet:host[:port]", or a host without a
   // port, which is the telnet port); "host:port" and "tcp:..." are raw.
@@ -60,6 +62,13 @@ struct DialTarget {
 };
 
 constexpr uint16_t kDialDefaultPort = 23;
+constexpr uint16_t kDialSshPort = 22;
+
+// An ssh dial string's names reach the client as arguments of their own, so
+// they are held to what a user or host name can hold: the user to
+// [A-Za-z0-9._-], the host to [A-Za-z0-9.-] or an IPv6 address (bare, or in
+// brackets before a port), neither empty nor starting with '-' (which the
+// client would take as an option).  Anything else is no target.
 
 DialTarget HayesParseDialString(std::string_view dial);
 

@@ -11,14 +11,12 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "platform/line_io.h"
+#include "platform/pty_child.h"
 #include "platform/socket_line.h"
 
 namespace {
@@ -48,87 +46,64 @@ struct Child {
   bool exited = false;
 };
 
-// The shell's environment: the terminal type and where its description is,
-// and a locale whose characters the far side shows.  Until the screen decodes
-// UTF-8 a program must send single bytes, so every LC_* variable inherited
-// from the caller goes and LANG alone decides.
-void SetShellEnvironment(const PtyHostOptions& options) {
-  setenv("TERM", options.term, 1);
-  if (options.terminfoDir) setenv("TERMINFO", options.terminfoDir, 1);
-  std::vector<std::string> names;
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "LC_", 3) == 0) names.emplace_back(*e, std::strcspn(*e, "="));
-  }
-  for (const std::string& name : names) unsetenv(name.c_str());
-  setenv("LANG", options.locale, 1);
+// The shell's environment: the caller's, with the terminal type and where
+// its description is, and a locale whose characters the far side shows.
+// Until the screen decodes UTF-8 a program must send single bytes, so every
+// LC_* variable inherited from the caller goes and LANG alone decides.
+std::vector<std::string> ShellEnvironment(const PtyHostOptions& options) {
+  std::vector<std::string> env;
+  auto replaced = [&](const char* entry) {
+    auto named = [entry](const char* prefix) { return std::strncmp(entry, prefix, std::strlen(prefix)) == 0; };
+    return named("TERM=") || named("LANG=") || named("LC_") || (options.terminfoDir && named("TERMINFO="));
+  };
+  for (char** e = environ; *e; ++e)
+    if (!replaced(*e)) env.emplace_back(*e);
+  env.push_back(std::string("TERM=") + options.term);
+  if (options.terminfoDir) env.push_back(std::string("TERMINFO=") + options.terminfoDir);
+  env.push_back(std::string("LANG=") + options.locale);
+  return env;
 }
 
-// The erase character of the shell's terminal: what the Backspace key of the
-// far side sends, so line input (read, passwords, cat) takes it back.
-void SetEraseCharacter(int fd, int erase) {
-  if (erase < 0) return;
-  termios modes;
-  if (tcgetattr(fd, &modes) != 0) return;
-  modes.c_cc[VERASE] = static_cast<cc_t>(erase);
-  tcsetattr(fd, TCSANOW, &modes);
-}
-
-// Starts the shell on a new pseudo-terminal of the given size.
+// Starts the shell on a new pseudo-terminal of the given size, with the
+// erase character of the far side: what its Backspace key sends, so line
+// input (read, passwords, cat) takes it back.
 bool SpawnShell(const PtyHostOptions& options, Child* child) {
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(options.columns);
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) return false;
-  if (pid == 0) {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGPIPE}) signal(sig, SIG_DFL);
-    SetShellEnvironment(options);
-    SetEraseCharacter(STDIN_FILENO, options.eraseChar);
-    if (options.shellCommand) {
-      execl("/bin/sh", "sh", "-c", options.shellCommand, static_cast<char*>(nullptr));
-    } else {
-      const char* shell = std::getenv("SHELL");
-      if (!shell || !*shell) shell = "/bin/bash";
-      // A login shell starts in the user's home directory.
-      const char* home = std::getenv("HOME");
-      if (home && *home && chdir(home) != 0) std::perror("krhost: cannot enter the home directory");
-      execl(shell, shell, "-l", static_cast<char*>(nullptr));
+  PtyChildOptions run;
+  if (options.shellCommand) {
+    run.argv = {"/bin/sh", "-c", options.shellCommand};
+  } else {
+    const char* shell = std::getenv("SHELL");
+    if (!shell || !*shell) shell = "/bin/bash";
+    run.argv = {shell, "-l"};
+    // A login shell starts in the user's home directory.
+    const char* home = std::getenv("HOME");
+    if (home && *home) {
+      run.dir = home;
+      run.dirFailureNote = "krhost: cannot enter the home directory\r\n";
     }
-    std::perror("krhost: cannot start the shell");
-    _exit(127);
   }
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  child->pid = pid;
-  child->master = master;
+  run.environment = ShellEnvironment(options);
+  run.eraseChar = options.eraseChar;
+  run.columns = options.columns;
+  run.rows = options.rows;
+  PtyChild started;
+  if (PtyChildStart(run, &started) != 0) return false;
+  child->pid = started.pid;
+  child->master = started.master;
   child->exited = false;
   return true;
 }
 
 void ReapIfExited(Child* child) {
-  if (child->exited || child->pid < 0) return;
-  int status;
-  if (waitpid(child->pid, &status, WNOHANG) == child->pid) child->exited = true;
+  if (!child->exited && child->pid >= 0 && PtyChildReap(child->pid)) child->exited = true;
 }
 
 // Hangs up the shell's terminal and waits for it, killing it after 2 s.
 void EndShell(Child* child) {
-  if (!child->exited) {
-    kill(-child->pid, SIGHUP);
-    kill(child->pid, SIGHUP);
-  }
   LineClose(child->master);
   child->master = -1;
-  for (int waited = 0; !child->exited && waited < 2000; waited += 50) {
-    ReapIfExited(child);
-    if (!child->exited) LineWait(-1, gSignalPipe.readFd, 50);
-  }
-  if (!child->exited) {
-    kill(child->pid, SIGKILL);
-    waitpid(child->pid, nullptr, 0);
-    child->exited = true;
-  }
+  if (!child->exited) PtyChildEnd(child->pid, 2000);
+  child->exited = true;
 }
 
 // Copies what the descriptor holds to the other side.  False when the

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/hayes_commands.h"
 #include "platform/line_io.h"
+#include "platform/pty_child.h"
 #include "platform/telnet.h"
 
 // What the port driver's threads and the modem thread share; nothing else of
@@ -74,6 +76,8 @@ TerminalNow ReadTerminal() {
 constexpr size_t kBufferLimit = 64 * 1024;
 // How long a DTR drop waits for the modem to act on it.
 constexpr int kDtrActWaitMs = 2000;
+// How long an ssh client has to end after the hang-up before it is killed.
+constexpr int kSshHangUpGraceMs = 1000;
 
 struct Address {
   sockaddr_storage storage;
@@ -137,6 +141,7 @@ class ModemLine {
   void TerminalBytes(const uint8_t* data, size_t length);
   void ActOnDtrDrops();
   void StartDial(const std::string& dialString);
+  void StartSsh(const DialTarget& target);
   void StartLookup(const std::string& host, uint16_t port);
   void LookupFinished();
   void TryNextAddress();
@@ -173,6 +178,8 @@ class ModemLine {
   // A telnet call's codec, and the terminal setting it was last told.
   std::optional<TelnetCodec> telnet_;
   uint32_t terminalSeen_ = 0;
+  // An ssh call: the client's process; remote_ is its pseudo-terminal.
+  pid_t sshPid_ = -1;
 };
 
 void ModemLine::Run() {
@@ -339,9 +346,40 @@ void ModemLine::StartDial(const std::string& dialString) {
       else
         StartLookup(target.host, target.port);
       return;
+    case DialKind::Ssh: StartSsh(target); return;
     case DialKind::Invalid: break;
   }
   EndDial(HayesResult::Error);
+}
+
+// An ssh call runs the system's client (or the program KRTERM_SSH names) on
+// a pseudo-terminal of its own, sized like the terminal area and with its
+// TERM, which the client passes on to the far side.  The names go to it as
+// arguments of their own after "--"; "-e none" keeps its escape character
+// from taking bytes out of the stream.  The client asks for a remote
+// terminal by itself since its input is one, and switches ours to raw mode
+// for the session; password and host key questions come through the
+// terminal like any remote text, so the call is up as soon as it runs.
+void ModemLine::StartSsh(const DialTarget& target) {
+  const char* client = std::getenv("KRTERM_SSH");
+  PtyChildOptions run;
+  run.argv = {client && *client ? client : "ssh", "-e", "none", "-p", std::to_string(target.port)};
+  if (!target.user.empty()) run.argv.insert(run.argv.end(), {"-l", target.user});
+  run.argv.insert(run.argv.end(), {"--", target.host});
+  terminalSeen_ = gTerminalChanges;
+  TerminalNow terminal = ReadTerminal();
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "TERM=", 5) != 0) run.environment.emplace_back(*e);
+  run.environment.push_back("TERM=" + terminal.type);
+  run.columns = terminal.columns;
+  run.rows = terminal.rows;
+  PtyChild child;
+  if (PtyChildStart(run, &child) != 0) {
+    EndDial(HayesResult::NoCarrier);  // no client to run
+    return;
+  }
+  sshPid_ = child.pid;
+  Connected(child.master);
 }
 
 void ModemLine::StartLookup(const std::string& host, uint16_t port) {
@@ -429,7 +467,7 @@ void ModemLine::NoteFailure(int error) {
 void ModemLine::Connected(int fd) {
   if (fd != remote_) SetRemote(fd);
   int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // fails harmlessly on a Unix socket
+  if (sshPid_ < 0) setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // fails harmlessly on a Unix socket
   addresses_.clear();
   if (dialTelnet_) {
     // The far side hears our offers before anything typed.
@@ -449,9 +487,12 @@ void ModemLine::EndDial(HayesResult result) {
   Say(result);
 }
 
-// Hangs up whatever there is (a call, a dial under way) without a word.
+// Hangs up whatever there is (a call, a dial under way) without a word; an
+// ssh client is hung up and reaped.
 void ModemLine::DropCall() {
   SetRemote(-1);
+  if (sshPid_ >= 0) PtyChildEnd(sshPid_, kSshHangUpGraceMs);
+  sshPid_ = -1;
   lookup_.reset();
   addresses_.clear();
   toRemote_.clear();
@@ -485,14 +526,16 @@ void ModemLine::ReadRemote() {
     toTerm_.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
 }
 
-// A new terminal setting: a telnet call tells the far side its new size.
+// A new terminal setting: a telnet call tells the far side its new size, an
+// ssh call's terminal takes it (the client hears SIGWINCH and passes it on).
 void ModemLine::TerminalChanged() {
   uint32_t changes = gTerminalChanges;
   if (changes == terminalSeen_) return;
   terminalSeen_ = changes;
-  if (!telnet_) return;
+  if (!telnet_ && sshPid_ < 0) return;
   TerminalNow terminal = ReadTerminal();
-  toRemote_ += telnet_->SetTerminal(terminal.type, terminal.columns, terminal.rows);
+  if (telnet_) toRemote_ += telnet_->SetTerminal(terminal.type, terminal.columns, terminal.rows);
+  if (sshPid_ >= 0 && remote_ >= 0) PtyChildSetSize(remote_, terminal.columns, terminal.rows);
 }
 
 // False when the port driver's end is gone.
@@ -503,7 +546,8 @@ bool ModemLine::WriteTerminal() {
 }
 
 void ModemLine::WriteRemote() {
-  ssize_t n = send(remote_, toRemote_.data(), toRemote_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ssize_t n = sshPid_ >= 0 ? write(remote_, toRemote_.data(), toRemote_.size())
+                           : send(remote_, toRemote_.data(), toRemote_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   if (n > 0) toRemote_.erase(0, static_cast<size_t>(n));
   if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) LoseCarrier();
 }

@@ -7,12 +7,19 @@
 // descriptor.  A modem thread of its own holds the other end and all the
 // modem's state: in command mode it answers AT commands; a dial connects to
 // "host:port" (raw TCP), "tcp:host[:port]" (raw TCP), "telnet:host[:port]"
-// or "host" alone (telnet, port 23 unless given), or a Unix socket path ('/'
-// or '.' first); online it relays bytes both ways until the escape ("+++"
-// between guard times), ATH, a DTR drop or the far side closing.  A telnet
-// call relays through the telnet codec (platform/telnet.h): every byte value
-// passes, and the far side is told the terminal type and window size set
-// with VirtualModemSetTerminal.
+// or "host" alone (telnet, port 23 unless given), a Unix socket path ('/'
+// or '.' first), or "ssh:[user@]host[:port]" (the system's ssh client, or
+// the program KRTERM_SSH names, on a pseudo-terminal of its own, port 22
+// unless given); online it relays bytes both ways until the escape ("+++"
+// between guard times), ATH, a DTR drop or the far side closing (for ssh,
+// the client ending).  A telnet call relays through the telnet codec
+// (platform/telnet.h): every byte value passes, and the far side is told the
+// terminal type and window size set with VirtualModemSetTerminal.  An ssh
+// call's terminal has that type in TERM and that size, changed during the
+// call as the setting changes; the hang-up sends the client SIGHUP, then
+// SIGKILL after a second, and reaps it.  Its dial is CONNECT as soon as the
+// client runs (a password question is part of the call), NO CARRIER when
+// there is no client to run.
 //
 // Dial outcomes: connected, "CONNECT <speed>" with the speed the port driver
 // set; refused, BUSY; no answer within S7 seconds, NO ANSWER; an unknown
@@ -32,8 +39,10 @@
 bool VirtualModemPath(const char* path);
 
 // The terminal type and the terminal area's size that telnet calls tell the
-// far side (TERMINAL-TYPE, NAWS); "ansi", 80 x 24 until set.  Any thread may
-// call it; a telnet call under way with NAWS agreed sends the new size.
+// far side (TERMINAL-TYPE, NAWS) and ssh calls' terminals have (TERM, the
+// window size); "ansi", 80 x 24 until set.  Any thread may call it; a telnet
+// call under way with NAWS agreed sends the new size, an ssh call's terminal
+// takes it.
 void VirtualModemSetTerminal(const std::string& type, int columns, int rows);
 // What telnet calls are told now: the type, and the size as "COLSxROWS".
 std::string VirtualModemTerminal();

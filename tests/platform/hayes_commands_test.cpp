@@ -82,6 +82,7 @@ const LineCase kLines[] = {
     {"OnlineWithoutCall", "ATE0\r", "ATO\r", "\r\nNO CARRIER\r\n"},
     {"EmptyDial", "ATE0\r", "ATDT\r", "\r\nERROR\r\n"},
     {"BadDialString", "ATE0\r", "ATDT bbs example\r", "\r\nERROR\r\n"},
+    {"SshOptionAsHost", "ATE0\r", "ATDT ssh:-oProxyCommand=sh\r", "\r\nERROR\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HayesLines, ::testing::ValuesIn(kLines),
@@ -136,6 +137,7 @@ TEST(HayesCommands, DialHangUpAndOnline) {
       {"ATDTTCP:bbs\r", false, HayesAction::Dial, "TCP:bbs", false, ""},
       {"ATDT telnet:bbs:2323\r", false, HayesAction::Dial, "telnet:bbs:2323", false, ""},
       {"ATDtelnet:bbs\r", false, HayesAction::Dial, "telnet:bbs", false, ""},  // no T modifier taken
+      {"ATDTssh:bob@bbs:2222\r", false, HayesAction::Dial, "ssh:bob@bbs:2222", false, ""},
       {"ATE1DT ./relative.sock \r", false, HayesAction::Dial, "./relative.sock", false, ""},
       {"ATDThost\r", true, HayesAction::Dial, "host", true, ""},  // a new call replaces the held one
       {"ATH\r", true, HayesAction::None, "", true, "\r\nOK\r\n"},
@@ -255,6 +257,61 @@ TEST(HayesDialString, TargetsFromDialStrings) {
   }
   EXPECT_EQ(HayesParseDialString("/" + std::string(106, 'x')).kind, DialKind::UnixSocket);
   EXPECT_EQ(HayesParseDialString("/" + std::string(107, 'x')).kind, DialKind::Invalid);
+}
+
+// ssh targets: the names reach the client as arguments, so anything it could
+// take as an option or a name cannot hold is no target.
+TEST(HayesDialString, SshTargets) {
+  struct Case {
+    const char* dial;
+    bool valid;
+    const char* user = "";
+    const char* host = "";
+    uint16_t port = 0;
+  };
+  const Case cases[] = {
+      {"ssh:bbs.example.org", true, "", "bbs.example.org", 22},
+      {"SSH:bob@bbs:2222", true, "bob", "bbs", 2222},
+      {"ssh:first.last_2-x@my-host.lan", true, "first.last_2-x", "my-host.lan", 22},
+      {"ssh:u@[::1]:2200", true, "u", "::1", 2200},
+      {"ssh:u@[::ffff:10.0.0.1]", true, "u", "::ffff:10.0.0.1", 22},
+      {"ssh:fe80::1", true, "", "fe80::1", 22},
+      {"ssh:10.0.0.1:65535", true, "", "10.0.0.1", 65535},
+      {"ssh:", false},
+      {"ssh:bob@", false},
+      {"ssh:@host", false},
+      {"ssh::22", false},
+      {"ssh:-oProxyCommand=sh", false},
+      {"ssh:-p22", false},
+      {"ssh:bob@-oProxyCommand=sh", false},
+      {"ssh:-l@host", false},
+      {"ssh:host:-22", false},
+      {"ssh:host:0", false},
+      {"ssh:host:65536", false},
+      {"ssh:host:", false},
+      {"ssh:host:22x", false},
+      {"ssh:bo b@host", false},
+      {"ssh:bob@ho st", false},
+      {"ssh:a@b@host", false},
+      {"ssh:bob;id@host", false},
+      {"ssh:host_name", false},
+      {"ssh:host$(id)", false},
+      {"ssh:b'o@host", false},
+      {"ssh:[::1", false},
+      {"ssh:[::1]x", false},
+      {"ssh:[-oProxyCommand=sh]", false},
+      {"ssh:[host.lan]:22", false},
+      {"ssh:g::1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dial);
+    DialTarget target = HayesParseDialString(c.dial);
+    EXPECT_EQ(target.kind, c.valid ? DialKind::Ssh : DialKind::Invalid);
+    if (!c.valid) continue;
+    EXPECT_EQ(target.user, c.user);
+    EXPECT_EQ(target.host, c.host);
+    EXPECT_EQ(target.port, c.port);
+  }
 }
 
 TEST(HayesEscapeWatch, GuardTimesAroundThreeEscapeCharacters) {

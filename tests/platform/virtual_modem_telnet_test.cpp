@@ -23,7 +23,7 @@
 #include "port/port_driver.h"
 #include "support/line_peer.h"
 #include "support/peer_program.h"
-#include "support/port_fixture.h"
+#include "support/virtual_modem_fixture.h"
 #include "transfer/port_link.h"
 #include "transfer/xymodem.h"
 #include "transfer/zmodem.h"
@@ -46,23 +46,16 @@ std::string FfRichBytes(size_t n, unsigned seed) {
   return s;
 }
 
-class VirtualModemTelnetTest : public PortFixture {
+class VirtualModemTelnetTest : public VirtualModemFixture {
  protected:
   void SetUp() override {
     for (const char* p : {"/usr/bin/sz", "/usr/bin/rb"})
       if (access(p, X_OK) != 0) GTEST_SKIP() << p << " not installed";
-    PortFixture::SetUp();
+    VirtualModemFixture::SetUp();
     for (const char* d : {"src", "down", "up"}) ::mkdir(dir_.File(d).c_str(), 0700);
-    setenv("KRTERM_COM1", "modem", 1);
-    gConfig.Line.Port = 1;
-    PortOpen(1, 38400, 0, 8, 1);
-    ASSERT_EQ(PortCurrent(), 1);
-    PortReaderStart();
   }
   void TearDown() override {
-    PortFixture::TearDown();
-    unsetenv("KRTERM_COM1");
-    VirtualModemSetTerminal("ansi", 80, 24);
+    VirtualModemFixture::TearDown();
     if (server_ > 0) {
       kill(server_, SIGKILL);
       waitpid(server_, nullptr, 0);
@@ -99,31 +92,6 @@ class VirtualModemTelnetTest : public PortFixture {
     return WaitFor([&] { return ReadFileBytes(log()).find(line + "\n") != std::string::npos; });
   }
 
-  static void Send(const std::string& bytes) {
-    PortWriteBlock(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
-  }
-  // Reads a byte at a time up to `needle`, so nothing after it is taken.
-  static std::string ReceiveUntil(const std::string& needle, int timeoutMs = 5000) {
-    std::string text;
-    uint32_t deadline = ClockMs() + static_cast<uint32_t>(timeoutMs);
-    while (text.find(needle) == std::string::npos) {
-      int left = static_cast<int>(deadline - ClockMs());
-      if (left <= 0) break;
-      if (!PortWaitData(left)) continue;
-      uint8_t byte;
-      if (PortReadBlock(&byte, 1) == 1) text.push_back(static_cast<char>(byte));
-    }
-    return text;
-  }
-  void Dial(const std::string& number) {
-    Send("ATE0\r");
-    ReceiveUntil("OK\r\n");
-    Send("ATDT " + number + "\r");
-    std::string answer = ReceiveUntil("\r\nCONNECT 38400\r\n");
-    ASSERT_NE(answer.find("CONNECT 38400"), std::string::npos) << answer;
-  }
-
-  TempDir dir_;
   pid_t server_ = -1;
   int serverOut_ = -1;
 };
