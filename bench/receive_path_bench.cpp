@@ -1,11 +1,14 @@
 // Receive-path figures on the headless host with the real terminal threads,
 // over a socket line: throughput of a 100 MB text stream through the TTY
-// emulation, and the latency from a byte written by the remote side to its
+// emulation, on a raw line, on a UTF-8 line (the decoder) and on a telnet
+// line (the telnet codec on the line's own thread), one after the other in
+// one run; and the latency from a byte written by the remote side to its
 // cell on the display.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -55,15 +58,15 @@ std::string MakeStream(size_t bytes) {
   return s;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  size_t megabytes = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 100;
+// One line kind ("" raw, "utf8:", "telnet:"): the stream's throughput in
+// MB/s, and with `latency` the latency figures.
+double Run(const char* prefix, const std::string& stream, bool latency) {
+  size_t megabytes = stream.size() >> 20;
   TempDir dir;
   SocketPeer peer(dir.File("line.sock"));
   ConfigSetCreationDefaults(0, 25);
   gConfig.Line.Port = 9;
-  std::strcpy(gConfig.Line.PipeName, peer.path().c_str());
+  std::snprintf(gConfig.Line.PipeName, sizeof gConfig.Line.PipeName, "%s%s", prefix, peer.path().c_str());
   gConfig.Options.ScrollBack = 0;
   HostStart(HostKind::Headless);
   DisplaySetRows(25);
@@ -75,13 +78,12 @@ int main(int argc, char** argv) {
   PortOpen(9, 0, 0, 8, 1);
   if (!peer.Accept()) {
     std::fprintf(stderr, "no connection\n");
-    return 1;
+    std::exit(1);
   }
   PortReaderStart();
   SessionStartThreads();
 
   // Throughput.
-  std::string stream = MakeStream(megabytes << 20);
   uint32_t before = PortRxTotal();
   auto t0 = Clock::now();
   std::thread writer([&] { peer.Send(stream); });
@@ -90,7 +92,16 @@ int main(int argc, char** argv) {
   auto t1 = Clock::now();
   writer.join();
   double seconds = std::chrono::duration<double>(t1 - t0).count();
-  std::printf("receive path, TTY, %zu MB: %.3f s, %.1f MB/s\n", megabytes, seconds, megabytes / seconds);
+  std::printf("receive path, TTY, %s line, %zu MB: %.3f s, %.1f MB/s\n", *prefix ? prefix : "raw", megabytes,
+              seconds, megabytes / seconds);
+  double rate = megabytes / seconds;
+  if (!latency) {
+    SessionStopThreads();
+    PortReaderStop();
+    PortClose();
+    HostStop();
+    return rate;
+  }
 
   // Latency: one byte at a time on a quiet line, into the top-left cell.
   peer.Send("\f");
@@ -118,5 +129,19 @@ int main(int argc, char** argv) {
   PortReaderStop();
   PortClose();
   HostStop();
+  return rate;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t megabytes = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 100;
+  // The stream is text without 0xFF, so the telnet line passes it unchanged
+  // (a peer that answers no option leaves the line in its starting mode).
+  std::string stream = MakeStream(megabytes << 20);
+  double raw = Run("", stream, true);
+  double utf8 = Run("utf8:", stream, false);
+  double telnet = Run("telnet:", stream, false);
+  std::printf("against the raw line: UTF-8 %.2f, telnet %.2f\n", utf8 / raw, telnet / raw);
   return 0;
 }

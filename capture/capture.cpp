@@ -7,6 +7,7 @@
 #include "capture/capture_state.h"
 #include "config/config.h"
 #include "platform/printer.h"
+#include "platform/utf8_line.h"
 #include "platform/display.h"
 #include "port/port_driver.h"
 #include "screen/console.h"
@@ -67,11 +68,20 @@ bool WriteOut(FILE* f, const char* text, bool lineEnd) {
 
 void CaptureText(const char* text) {
   bool lineEnd = std::strchr(text, '\n') != nullptr;
-  if (cs.captureOn && cs.captureFile && !WriteOut(cs.captureFile, text, lineEnd))
-    OutputFailed(&cs.captureFile, &cs.captureOn, "Capture");
+  if (cs.captureOn && cs.captureFile) {
+    std::string utf8;
+    const char* captured = text;
+    if (cs.lineUtf8) {
+      Utf8EncodeCp437(reinterpret_cast<const uint8_t*>(text), std::strlen(text), &utf8);
+      captured = utf8.c_str();
+    }
+    if (!WriteOut(cs.captureFile, captured, lineEnd)) OutputFailed(&cs.captureFile, &cs.captureOn, "Capture");
+  }
   if (cs.printerOn && cs.printer && !WriteOut(cs.printer, text, lineEnd))
     OutputFailed(&cs.printer, &cs.printerOn, "Printer");
 }
+
+void CaptureSetLineUtf8(bool utf8) { cs.lineUtf8 = utf8; }
 
 std::string CaptureTakeNotice() {
   std::string notice;

@@ -18,6 +18,9 @@ struct CaptureState {
   // while the line builder handed it a line; the display thread shows it
   // once the emulation has returned (CaptureTakeNotice).
   std::string notice;
+  // The line's character set is UTF-8: the capture file gets the text as
+  // UTF-8 again, as it was received (the printer keeps code page 437).
+  bool lineUtf8 = false;
 };
 
 extern CaptureState gCaptureState;
@@ -25,6 +28,8 @@ extern CaptureState gCaptureState;
 // Writes text unchanged to the capture file and the printer while they are on.
 // A write that fails stops that output and leaves a notice for the terminal.
 void CaptureText(const char* text);
+// The display thread says when the line's character set changes.
+void CaptureSetLineUtf8(bool utf8);
 // Takes the notices left since the last call ("" when none), to be shown in
 // the terminal area as if received.
 std::string CaptureTakeNotice();

@@ -72,7 +72,12 @@ std::string StatusLineBuild(const StatusInputs& in) {
   flag(in.rtsCts, "R ");
   line += in.biosVideo ? "B" : " ";
   line += " ";
-  Append(line, "\xB1 %-13s \xB1", in.emulationName ? in.emulationName : "");
+  // A UTF-8 line says so after the emulation's name (cut to make room).
+  const char* name = in.emulationName ? in.emulationName : "";
+  if (in.lineUtf8)
+    Append(line, "\xB1 %-13s \xB1", (std::string(name).substr(0, 7) + " UTF-8").c_str());
+  else
+    Append(line, "\xB1 %-13s \xB1", name);
   return line;
 }
 
@@ -136,6 +141,7 @@ void StatusDraw() {
   in.lineFeeds = cfg.Options.LineFeeds;
   in.rtsCts = PortRtsCtsOn();
   in.biosVideo = cfg.Options.BiosVideo;
+  in.lineUtf8 = PortLineUtf8();
   int emulation = cfg.Options.Emulation;
   in.emulationName = emulation >= 0 && emulation < kEmulationCount ? EmulationTable.names[emulation] : "";
   StatusMessage(StatusLineBuild(in).c_str(), cfg.Display.StatusLineRow);

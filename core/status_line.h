@@ -21,6 +21,7 @@ struct StatusInputs {
   int hour, minute, second;
   bool log, printer, capture, echo, xonXoff, lineFeeds, rtsCts, biosVideo;
   const char* emulationName;
+  bool lineUtf8;  // the line's character set is UTF-8
 };
 
 // The 80-character line for the inputs.

@@ -23,6 +23,7 @@
 #include "keys/translate_tables.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/utf8_line.h"
 #include "port/port_driver.h"
 #include "screen/console.h"
 #include "screen/virtual_screen.h"
@@ -332,8 +333,38 @@ uint16_t ActOnKey(bool learn) {
 
 uint16_t ReadKeyAndAct() { return ActOnKey(false); }
 
+namespace {
+
+// Shows received bytes (display bytes: a UTF-8 line's are decoded already)
+// through the translate table, the watchers and the emulation.  False when
+// an automatic download took the line over: the rest is the transfer's.
+bool ShowReceived(const uint8_t* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t b = bytes[i];
+    uint8_t t = ReceiveFilter(static_cast<uint8_t>(InXlate[b] & 0xFF));
+    // The bytes taken with a header that started a download (the end of
+    // the header, XON) belong to the finished transfer: not shown.
+    if (AutoReceiveTookOver()) return false;
+    EmuReceive(b, t);
+    ShowOutputNotices();
+    if (t == 0x0D && gConfig.Options.LineFeeds) {
+      uint8_t t2 = ReceiveFilter(static_cast<uint8_t>(InXlate[0x0A] & 0xFF));
+      EmuReceive(0x0A, t2);
+      ShowOutputNotices();
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void DisplayThreadMain() {
   uint8_t buffer[kDisplayBatch];
+  // A UTF-8 line's characters become code page 437 cells here; the line's
+  // character set is read for each block, so it follows a call's start and end.
+  Utf8LineDecoder decoder;
+  bool utf8 = false;
+  std::string cells;
   while (!ExitRequested) {
     RxGate.Park();
     if (ExitRequested) break;
@@ -342,6 +373,9 @@ void DisplayThreadMain() {
     if (n == 0) {
       // All that came before the carrier went is shown; now the loss is told.
       if (StatusTakeCarrierLoss()) {
+        cells.clear();
+        decoder.Flush(&cells);  // a character cut off by the loss
+        ShowReceived(reinterpret_cast<const uint8_t*>(cells.data()), cells.size());
         TellCarrierLost();
         continue;
       }
@@ -350,20 +384,22 @@ void DisplayThreadMain() {
       PortWaitData(-1);
       continue;
     }
-    for (int i = 0; i < n; ++i) {
-      uint8_t b = buffer[i];
-      uint8_t t = ReceiveFilter(static_cast<uint8_t>(InXlate[b] & 0xFF));
-      // The bytes taken with a header that started a download (the end of
-      // the header, XON) belong to the finished transfer: not shown.
-      if (AutoReceiveTookOver()) break;
-      EmuReceive(b, t);
-      ShowOutputNotices();
-      if (t == 0x0D && gConfig.Options.LineFeeds) {
-        uint8_t t2 = ReceiveFilter(static_cast<uint8_t>(InXlate[0x0A] & 0xFF));
-        EmuReceive(0x0A, t2);
-        ShowOutputNotices();
-      }
+    bool lineUtf8 = PortLineUtf8();
+    if (lineUtf8 != utf8) {
+      cells.clear();
+      decoder.Flush(&cells);
+      ShowReceived(reinterpret_cast<const uint8_t*>(cells.data()), cells.size());
+      decoder = Utf8LineDecoder();
+      utf8 = lineUtf8;
+      CaptureSetLineUtf8(utf8);
     }
+    if (!utf8) {
+      ShowReceived(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    cells.clear();
+    decoder.Decode(buffer, static_cast<size_t>(n), &cells);
+    ShowReceived(reinterpret_cast<const uint8_t*>(cells.data()), cells.size());
   }
   EchoShow();  // what was typed before the end is still shown
 }

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -189,12 +191,15 @@ bool ReadNumber(const std::string& line, size_t* i, int* value) {
   return *i > start;
 }
 
-}  // namespace
-
-DialTarget HayesParseDialString(std::string_view dial) {
-  dial = Trim(dial);
+DialTarget ParseTarget(std::string_view dial) {
   DialTarget target;
   if (dial.empty()) return target;
+  // "telnet:" before a socket path: the local end speaks telnet.
+  if (StartsWithNoCase(dial, "telnet:") && dial.size() > 7 && (dial[7] == '/' || dial[7] == '.')) {
+    target = ParseTarget(dial.substr(7));
+    target.telnet = target.kind == DialKind::UnixSocket;
+    return target;
+  }
   if (dial.front() == '/' || dial.front() == '.') {
     if (dial.size() > kUnixPathMax) return target;
     target.kind = DialKind::UnixSocket;
@@ -217,6 +222,26 @@ DialTarget HayesParseDialString(std::string_view dial) {
   bool portGiven = false;
   target = ParseHostPort(dial, kDialDefaultPort, &portGiven);
   target.telnet = target.kind == DialKind::Tcp && !portGiven;
+  return target;
+}
+
+}  // namespace
+
+DialTarget HayesParseDialString(std::string_view dial) {
+  dial = Trim(dial);
+  // The line's character set, when given, comes first; without it an ssh
+  // call (a modern system's shell) is UTF-8 and every other call code page 437.
+  std::optional<bool> utf8;
+  for (auto [prefix, isUtf8] : {std::pair{"utf8:", true}, {"utf-8:", true}, {"cp437:", false}}) {
+    std::string_view p(prefix);
+    if (StartsWithNoCase(dial, p)) {
+      utf8 = isUtf8;
+      dial = dial.substr(p.size());
+      break;
+    }
+  }
+  DialTarget target = ParseTarget(dial);
+  target.utf8 = utf8.value_or(target.kind == DialKind::Ssh);
   return target;
 }
 

@@ -58,7 +58,12 @@ struct DialTarget {
   std::string path;     // UnixSocket
   // Tcp: the call speaks telnet ("telnet:host[:port]", or a host without a
   // port, which is the telnet port); "host:port" and "tcp:..." are raw.
+  // UnixSocket: "telnet:/path" speaks telnet.
   bool telnet = false;
+  // The line's character set: UTF-8 after a "utf8:" (or "utf-8:") prefix,
+  // code page 437 after "cp437:"; without a prefix UTF-8 for ssh calls and
+  // code page 437 for the rest.
+  bool utf8 = false;
 };
 
 constexpr uint16_t kDialDefaultPort = 23;

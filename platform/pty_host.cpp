@@ -18,6 +18,7 @@
 #include "platform/line_io.h"
 #include "platform/pty_child.h"
 #include "platform/socket_line.h"
+#include "platform/telnet.h"
 
 namespace {
 
@@ -47,9 +48,8 @@ struct Child {
 };
 
 // The shell's environment: the caller's, with the terminal type and where
-// its description is, and a locale whose characters the far side shows.
-// Until the screen decodes UTF-8 a program must send single bytes, so every
-// LC_* variable inherited from the caller goes and LANG alone decides.
+// its description is, and the locale the client's screen shows: every LC_*
+// variable inherited from the caller goes and LANG alone decides.
 std::vector<std::string> ShellEnvironment(const PtyHostOptions& options) {
   std::vector<std::string> env;
   auto replaced = [&](const char* entry) {
@@ -118,7 +118,109 @@ bool Relay(int from, int to) {
   }
 }
 
+// How long a telnet client has to tell its terminal type and window size
+// before the shell starts without them.
+constexpr int kNegotiationWaitMs = 1000;
+
+// The TERM for a terminal type a telnet client told: the name the table
+// gives it, else the type itself; the option's TERM when none was told.
+std::string TermFor(const PtyHostOptions& options, const std::string& told) {
+  if (told.empty()) return options.term;
+  for (const PtyHostTermName& name : options.termNames)
+    if (told == name.told) return name.term;
+  return told;
+}
+
+bool Send(int fd, const std::string& bytes) {
+  return bytes.empty() || LineWrite(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &gQuit);
+}
+
+// A telnet client: its terminal type and size are asked for first and given
+// to the shell; later window sizes resize its terminal.  Every byte value
+// passes both ways (IAC doubled, binary asked for in both directions).
+void ServeTelnetClient(const PtyHostOptions& options, int client) {
+  TelnetCodec codec = TelnetCodec::Server();
+  if (!Send(client, codec.Start())) return;
+  std::string early, replies;  // data sent before the shell runs is kept for it
+  uint8_t buffer[4096];
+  for (int waited = 0; waited < kNegotiationWaitMs && !gQuit;) {
+    bool told = !codec.PeerTerminalType().empty() && codec.PeerRows() > 0;
+    if (told) break;
+    LineWaitResult w = LineWait(client, -1, 50);
+    if (!w.readable && !w.hangUp) {
+      waited += 50;
+      continue;
+    }
+    int n = LineRead(client, buffer, sizeof buffer);
+    if (n < 0) return;
+    replies.clear();
+    codec.FromNetwork(buffer, static_cast<size_t>(n), &early, &replies);
+    if (!Send(client, replies)) return;
+  }
+  PtyHostOptions shellOptions = options;
+  std::string term = TermFor(options, codec.PeerTerminalType());
+  shellOptions.term = term.c_str();
+  if (codec.PeerColumns() > 0 && codec.PeerRows() > 0) {
+    shellOptions.columns = codec.PeerColumns();
+    shellOptions.rows = codec.PeerRows();
+  }
+  Child child;
+  if (!SpawnShell(shellOptions, &child)) {
+    std::string text;
+    const char note[] = "krhost: cannot start a shell\r\n";
+    codec.ToNetwork(reinterpret_cast<const uint8_t*>(note), sizeof note - 1, &text);
+    Send(client, text);
+    return;
+  }
+  uint32_t sizeSeen = codec.PeerChanges();
+  bool ok = early.empty() || LineWrite(child.master, reinterpret_cast<const uint8_t*>(early.data()), early.size(), &gQuit);
+  std::string data, out;
+  while (ok && !gQuit) {
+    pollfd fds[3] = {{client, POLLIN, 0}, {child.master, POLLIN, 0}, {gSignalPipe.readFd, POLLIN, 0}};
+    int r = poll(fds, 3, -1);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[2].revents & POLLIN) {
+      LineWait(-1, gSignalPipe.readFd, 0);  // drains the pipe
+      ReapIfExited(&child);
+    }
+    // The shell's output, and its last words once it has ended.
+    if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) || child.exited) {
+      int n;
+      while ((n = LineRead(child.master, buffer, sizeof buffer)) > 0) {
+        out.clear();
+        codec.ToNetwork(buffer, static_cast<size_t>(n), &out);
+        if (!Send(client, out)) break;
+      }
+      if (n < 0 || child.exited) break;
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      int n = LineRead(client, buffer, sizeof buffer);
+      if (n < 0) break;  // client gone
+      data.clear();
+      replies.clear();
+      codec.FromNetwork(buffer, static_cast<size_t>(n), &data, &replies);
+      if (!Send(client, replies)) break;
+      if (codec.PeerChanges() != sizeSeen) {
+        sizeSeen = codec.PeerChanges();
+        if (codec.PeerColumns() > 0 && codec.PeerRows() > 0)
+          PtyChildSetSize(child.master, codec.PeerColumns(), codec.PeerRows());
+      }
+      if (!data.empty() &&
+          !LineWrite(child.master, reinterpret_cast<const uint8_t*>(data.data()), data.size(), &gQuit))
+        break;
+    }
+  }
+  EndShell(&child);
+}
+
 void ServeClient(const PtyHostOptions& options, int client) {
+  if (options.telnet) {
+    ServeTelnetClient(options, client);
+    return;
+  }
   Child child;
   if (!SpawnShell(options, &child)) {
     const char text[] = "krhost: cannot start a shell\r\n";

@@ -4,6 +4,14 @@
 // drop); when the client goes away the shell gets SIGHUP.
 #pragma once
 
+#include <vector>
+
+// A terminal type a telnet client tells, and the TERM the shell gets for it.
+struct PtyHostTermName {
+  const char* told;
+  const char* term;
+};
+
 struct PtyHostOptions {
   const char* term = "dumb";           // TERM given to the shell
   const char* terminfoDir = nullptr;   // TERMINFO given to the shell; null: left as it is
@@ -13,6 +21,12 @@ struct PtyHostOptions {
   const char* shellCommand = nullptr;  // run through /bin/sh -c; null: login shell
   int columns = 80;
   int rows = 24;
+  // Clients speak telnet: the shell's TERM is the terminal type the client
+  // tells (renamed by termNames), its size the window size it tells, and
+  // later sizes resize its terminal.  term, columns and rows are used when
+  // the client tells nothing within a second.
+  bool telnet = false;
+  std::vector<PtyHostTermName> termNames;
 };
 
 // Serves clients until SIGTERM, SIGINT or SIGHUP, then removes the socket

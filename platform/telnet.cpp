@@ -3,6 +3,8 @@
 #include "platform/telnet.h"
 
 #include <algorithm>
+#include <cctype>
+#include <span>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -15,16 +17,27 @@ TelnetCodec::TelnetCodec(std::string_view terminalType, int columns, int rows) :
   SetTerminal(terminalType, columns, rows);
 }
 
+TelnetCodec TelnetCodec::Server() {
+  TelnetCodec codec;
+  codec.server_ = true;
+  codec.columns_ = codec.rows_ = 0;
+  codec.type_.clear();
+  return codec;
+}
+
 std::string TelnetCodec::Start() {
   std::string out;
   struct Offer {
     uint8_t option;
     bool local;
   };
-  constexpr Offer kOffers[] = {
+  constexpr Offer kClientOffers[] = {
       {kSga, false}, {kBinary, false}, {kBinary, true}, {kTtype, true}, {kNaws, true},
   };
-  for (const Offer& offer : kOffers) {
+  constexpr Offer kServerOffers[] = {
+      {kEcho, true}, {kSga, true}, {kBinary, true}, {kBinary, false}, {kTtype, false}, {kNaws, false},
+  };
+  for (const Offer& offer : server_ ? std::span<const Offer>(kServerOffers) : std::span<const Offer>(kClientOffers)) {
     State& state = offer.local ? us_[offer.option] : him_[offer.option];
     if (state != State::No) continue;
     state = State::WantYes;
@@ -38,6 +51,10 @@ bool TelnetCodec::Enabled(uint8_t option, bool local) const {
 }
 
 bool TelnetCodec::Agreeable(uint8_t option, bool local) const {
+  if (server_) {
+    if (local) return option == kBinary || option == kEcho || option == kSga;
+    return option == kBinary || option == kSga || option == kTtype || option == kNaws;
+  }
   if (local) return option == kBinary || option == kSga || option == kTtype || option == kNaws;
   return option == kBinary || option == kEcho || option == kSga;
 }
@@ -125,6 +142,13 @@ void TelnetCodec::Command(uint8_t verb, uint8_t option, std::string* replies) {
         if (naws) AppendNaws(replies);
         break;
     }
+    // A server asks a client that agreed to tell its terminal type for it.
+    if (server_ && !local && option == kTtype && state == State::Yes && !ttypeAsked_) {
+      ttypeAsked_ = true;
+      const char send[] = {static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(kTtype),
+                           static_cast<char>(kTtypeSend), static_cast<char>(kIac), static_cast<char>(kSe)};
+      replies->append(send, sizeof send);
+    }
   } else {
     switch (state) {
       case State::No: break;
@@ -141,6 +165,23 @@ void TelnetCodec::Command(uint8_t verb, uint8_t option, std::string* replies) {
 void TelnetCodec::EndSubnegotiation(std::string* replies) {
   if (sbOverflow_ || sb_.size() < 2) return;
   const uint8_t option = static_cast<uint8_t>(sb_[0]);
+  if (server_) {
+    if (option == kNaws && sb_.size() == 5 && him_[kNaws] == State::Yes) {
+      auto byte = [&](size_t i) { return static_cast<uint8_t>(sb_[i]); };
+      columns_ = byte(1) << 8 | byte(2);
+      rows_ = byte(3) << 8 | byte(4);
+      ++peerChanges_;
+    } else if (option == kTtype && static_cast<uint8_t>(sb_[1]) == kTtypeIs && him_[kTtype] == State::Yes) {
+      // Kept to the characters a terminal type name is made of, lower case.
+      type_.clear();
+      for (size_t i = 2; i < sb_.size() && type_.size() < kTelnetTerminalTypeMax; ++i) {
+        char c = static_cast<char>(std::tolower(static_cast<unsigned char>(sb_[i])));
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' || c == '+') type_ += c;
+      }
+      ++peerChanges_;
+    }
+    return;
+  }
   if (option == kTtype && static_cast<uint8_t>(sb_[1]) == kTtypeSend && us_[kTtype] == State::Yes && Budget(kTtype))
     AppendTerminalType(replies);
 }

@@ -38,9 +38,14 @@ class TelnetCodec {
   // type: the terminal type told on request (TERMINAL-TYPE); columns and
   // rows: the window size told with NAWS.
   explicit TelnetCodec(std::string_view terminalType = "ansi", int columns = 80, int rows = 24);
+  // The server end of a connection (the local host): offers WILL ECHO,
+  // WILL SGA and BINARY both ways, asks DO TERMINAL-TYPE and DO NAWS, asks
+  // for the terminal type once the client agrees, and keeps what the client
+  // tells (PeerTerminalType, PeerColumns, PeerRows).  Refuses the rest.
+  static TelnetCodec Server();
 
   // What a client offers as the call starts: DO SGA, DO and WILL BINARY,
-  // WILL TERMINAL-TYPE and WILL NAWS.
+  // WILL TERMINAL-TYPE and WILL NAWS (a server: see Server).
   std::string Start();
 
   // Bytes from the network: the data for the line is appended to *out (its
@@ -61,6 +66,14 @@ class TelnetCodec {
   // the far side does.
   bool Enabled(uint8_t option, bool local) const;
 
+  // A server's view of its client: the terminal type it told (lower case,
+  // "" until told), its window size (0 x 0 until told), and a count that
+  // changes with each report.
+  const std::string& PeerTerminalType() const { return type_; }
+  int PeerColumns() const { return columns_; }
+  int PeerRows() const { return rows_; }
+  uint32_t PeerChanges() const { return peerChanges_; }
+
   // Memory the codec holds for a subnegotiation being read (bounded by
   // kTelnetSubnegotiationMax whatever the peer sends).
   size_t HeldBytes() const { return sb_.capacity(); }
@@ -80,8 +93,12 @@ class TelnetCodec {
   bool BinaryIn() const { return him_[telnet::kBinary] == State::Yes; }
   bool BinaryOut() const { return us_[telnet::kBinary] == State::Yes; }
 
+  // The client: what it tells; the server: what it was told.
   std::string type_;
   int columns_, rows_;
+  bool server_ = false;
+  bool ttypeAsked_ = false;
+  uint32_t peerChanges_ = 0;
 
   State us_[256] = {};
   State him_[256] = {};

@@ -33,6 +33,7 @@
 struct VirtualModem::Shared {
   std::atomic<int32_t> speed{0};
   std::atomic<bool> carrier{false};
+  std::atomic<bool> utf8{false};  // the call's line character set is UTF-8
   std::atomic<bool> dtr{true};
   std::atomic<bool> stop{false};
   WakePipe wake;
@@ -124,6 +125,13 @@ class ModemLine {
  public:
   ModemLine(VirtualModem::Shared& shared, std::string name) : shared_(shared), commands_(std::move(name)) {}
   ~ModemLine() { DropCall(); }
+  // A line that is one call: dials at once, says nothing, takes no escape
+  // and ends when the call does.
+  void SetDirectCall(int fd, bool telnet) {
+    direct_ = true;
+    directFd_ = fd;
+    dialTelnet_ = telnet;
+  }
   void Run();
 
  private:
@@ -134,6 +142,7 @@ class ModemLine {
   }
   // The speed is read as each text is made: the port driver may set it at any time.
   void Say(HayesResult result) {
+    if (direct_) return;
     commands_.SetLineSpeed(shared_.speed);
     toTerm_ += commands_.ResultText(result);
   }
@@ -175,6 +184,12 @@ class ModemLine {
   size_t nextAddress_ = 0;
   bool refused_ = false;
   bool dialTelnet_ = false;  // the call being dialled is to speak telnet
+  bool dialUtf8_ = false;    // its line character set is UTF-8
+  // A direct call's line: once the call is over and its last bytes are out,
+  // the port driver's end is shut, which it reads as the line closing.
+  bool direct_ = false;
+  int directFd_ = -1;  // its connection, until the thread takes it
+  bool callOver_ = false;
   // A telnet call's codec, and the terminal setting it was last told.
   std::optional<TelnetCodec> telnet_;
   uint32_t terminalSeen_ = 0;
@@ -184,11 +199,16 @@ class ModemLine {
 
 void ModemLine::Run() {
   const int term = shared_.modemEnd;
+  if (direct_) Connected(directFd_);
   while (!shared_.stop) {
+    if (callOver_ && toTerm_.empty()) {
+      shutdown(term, SHUT_RDWR);
+      break;
+    }
     uint32_t now = ClockMs();
     int timeout = -1;
     if (mode_ == Mode::Dialing) timeout = std::max(0, static_cast<int>(dialDeadline_ - now));
-    if (mode_ == Mode::Online) timeout = escape_.Pending(now, commands_.GuardMs());
+    if (mode_ == Mode::Online && !direct_) timeout = escape_.Pending(now, commands_.GuardMs());
 
     pollfd fds[4];
     nfds_t count = 0;
@@ -247,7 +267,7 @@ void ModemLine::Run() {
 
     now = ClockMs();
     if (mode_ == Mode::Dialing && static_cast<int>(now - dialDeadline_) >= 0) EndDial(HayesResult::NoAnswer);
-    if (mode_ == Mode::Online && escape_.Pending(now, commands_.GuardMs()) == 0) {
+    if (mode_ == Mode::Online && !direct_ && escape_.Pending(now, commands_.GuardMs()) == 0) {
       mode_ = Mode::Command;  // the call stays up; ATO goes back to it
       Say(HayesResult::Ok);
     }
@@ -259,12 +279,12 @@ void ModemLine::Run() {
 
 void ModemLine::TerminalBytes(const uint8_t* data, size_t length) {
   // A modem told to mind DTR takes nothing while DTR is off.
-  if (!shared_.dtr && commands_.DtrMode() != 0) return;
+  if (!shared_.dtr && commands_.DtrMode() != 0 && !direct_) return;
   size_t i = 0;
   while (i < length) {
     switch (mode_) {
       case Mode::Online:
-        escape_.Data(data + i, length - i, ClockMs(), commands_.EscapeChar(), commands_.GuardMs());
+        if (!direct_) escape_.Data(data + i, length - i, ClockMs(), commands_.EscapeChar(), commands_.GuardMs());
         if (telnet_)
           telnet_->ToNetwork(data + i, length - i, &toRemote_);
         else
@@ -273,9 +293,10 @@ void ModemLine::TerminalBytes(const uint8_t* data, size_t length) {
         break;
       case Mode::Dialing:
         // Any key abandons the call; a line feed after the dial line's CR is not a key.
-        if (data[i++] != '\n') EndDial(HayesResult::NoCarrier);
+        if (data[i++] != '\n' && !direct_) EndDial(HayesResult::NoCarrier);
         break;
       case Mode::Command: {
+        if (direct_) return;  // nothing to command: typed bytes before the call or after it are lost
         commands_.SetConnectionHeld(remote_ >= 0);
         commands_.SetLineSpeed(shared_.speed);
         HayesReply reply = commands_.Feed(data[i++]);
@@ -323,6 +344,7 @@ void ModemLine::StartDial(const std::string& dialString) {
   DropCall();
   DialTarget target = HayesParseDialString(dialString);
   dialTelnet_ = target.telnet;
+  dialUtf8_ = target.utf8;
   mode_ = Mode::Dialing;
   refused_ = false;
   addresses_.clear();
@@ -477,6 +499,7 @@ void ModemLine::Connected(int fd) {
     toRemote_ = telnet_->Start();
   }
   mode_ = Mode::Online;
+  shared_.utf8 = dialUtf8_;  // before CONNECT, so the call's first bytes are read with it
   shared_.carrier = true;
   Say(HayesResult::Connect);
   escape_.Start(ClockMs());
@@ -485,6 +508,7 @@ void ModemLine::Connected(int fd) {
 void ModemLine::EndDial(HayesResult result) {
   DropCall();
   Say(result);
+  callOver_ = direct_;
 }
 
 // Hangs up whatever there is (a call, a dial under way) without a word; an
@@ -498,12 +522,14 @@ void ModemLine::DropCall() {
   toRemote_.clear();
   telnet_.reset();
   shared_.carrier = false;
+  shared_.utf8 = false;
   mode_ = Mode::Command;
 }
 
 void ModemLine::LoseCarrier() {
   DropCall();
   Say(HayesResult::NoCarrier);
+  callOver_ = direct_;
 }
 
 void ModemLine::SetRemote(int fd) {
@@ -576,6 +602,17 @@ bool VirtualModemPath(const char* path) {
 VirtualModem::VirtualModem() : shared_(std::make_unique<Shared>()) {}
 
 std::unique_ptr<VirtualModem> VirtualModem::Open(const std::string& name, int* lineFd) {
+  return Start(name, -1, false, lineFd);
+}
+
+std::unique_ptr<VirtualModem> VirtualModem::OpenCall(int connection, bool telnet, int* lineFd) {
+  std::unique_ptr<VirtualModem> modem = Start("modem", connection, telnet, lineFd);
+  if (!modem) LineClose(connection);
+  return modem;
+}
+
+std::unique_ptr<VirtualModem> VirtualModem::Start(const std::string& name, int connection, bool telnet,
+                                                  int* lineFd) {
   *lineFd = -1;
   std::unique_ptr<VirtualModem> modem(new VirtualModem());
   int ends[2];
@@ -593,7 +630,11 @@ std::unique_ptr<VirtualModem> VirtualModem::Open(const std::string& name, int* l
   }
   try {
     Shared* shared = modem->shared_.get();
-    modem->thread_ = std::thread([shared, name] { ModemLine(*shared, name).Run(); });
+    modem->thread_ = std::thread([shared, name, connection, telnet] {
+      ModemLine line(*shared, name);
+      if (connection >= 0) line.SetDirectCall(connection, telnet);
+      line.Run();
+    });
   } catch (const std::system_error&) {
     LineClose(ends[0]);
     return nullptr;  // the destructor closes the rest
@@ -618,6 +659,7 @@ VirtualModem::~VirtualModem() {
 void VirtualModem::SetSpeed(int32_t bitsPerSecond) { shared_->speed = bitsPerSecond; }
 int32_t VirtualModem::Speed() const { return shared_->speed; }
 bool VirtualModem::Carrier() const { return shared_->carrier; }
+bool VirtualModem::LineUtf8() const { return shared_->utf8; }
 
 void VirtualModem::SetDtr(bool on) {
   if (on) {

@@ -8,7 +8,7 @@
 // modem's state: in command mode it answers AT commands; a dial connects to
 // "host:port" (raw TCP), "tcp:host[:port]" (raw TCP), "telnet:host[:port]"
 // or "host" alone (telnet, port 23 unless given), a Unix socket path ('/'
-// or '.' first), or "ssh:[user@]host[:port]" (the system's ssh client, or
+// or '.' first; "telnet:PATH" speaks telnet), or "ssh:[user@]host[:port]" (the system's ssh client, or
 // the program KRTERM_SSH names, on a pseudo-terminal of its own, port 22
 // unless given); online it relays bytes both ways until the escape ("+++"
 // between guard times), ATH, a DTR drop or the far side closing (for ssh,
@@ -20,6 +20,9 @@
 // SIGKILL after a second, and reaps it.  Its dial is CONNECT as soon as the
 // client runs (a password question is part of the call), NO CARRIER when
 // there is no client to run.
+//
+// A "utf8:" or "cp437:" before the number sets the call's line character
+// set (LineUtf8); without it ssh calls are UTF-8, the others code page 437.
 //
 // Dial outcomes: connected, "CONNECT <speed>" with the speed the port driver
 // set; refused, BUSY; no answer within S7 seconds, NO ANSWER; an unknown
@@ -53,6 +56,12 @@ class VirtualModem {
   // the port driver's end (non-blocking, close-on-exec), which the caller
   // owns and closes.  Null (and *lineFd -1) when it cannot be made.
   static std::unique_ptr<VirtualModem> Open(const std::string& name, int* lineFd);
+  // A line that is one call over `connection`, a connected socket the modem
+  // takes over (a socket line that speaks telnet when `telnet`): no
+  // commands, no result texts, no escape, DTR ignored; when the call ends
+  // the port driver's end reads as closed after the call's last bytes.  On
+  // failure the connection is closed.
+  static std::unique_ptr<VirtualModem> OpenCall(int connection, bool telnet, int* lineFd);
   // Hangs up, stops the modem thread and closes the modem's descriptors.
   ~VirtualModem();
   VirtualModem(const VirtualModem&) = delete;
@@ -66,11 +75,15 @@ class VirtualModem {
   void SetDtr(bool on);
   // Carrier detect: a connection is up.
   bool Carrier() const;
+  // Whether the call up now has UTF-8 as its line character set (see the
+  // dial strings in platform/hayes_commands.h); false without a call.
+  bool LineUtf8() const;
 
   struct Shared;
 
  private:
   VirtualModem();
+  static std::unique_ptr<VirtualModem> Start(const std::string& name, int connection, bool telnet, int* lineFd);
   std::unique_ptr<Shared> shared_;
   std::thread thread_;
 };

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <mutex>
 #include <shared_mutex>
 
@@ -68,6 +71,33 @@ bool WithPortDescriptor(int port, bool (*fn)(int fd)) {
   return ok;
 }
 
+// A socket line's name: the path, after an optional character set
+// ("utf8:", "utf-8:" or "cp437:", the default) and an optional "telnet:".
+struct SocketLineName {
+  std::string path;
+  bool utf8 = false;
+  bool telnet = false;
+};
+
+bool TakePrefix(std::string_view* text, std::string_view prefix) {
+  if (text->size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>((*text)[i])) != prefix[i]) return false;
+  text->remove_prefix(prefix.size());
+  return true;
+}
+
+SocketLineName ParseSocketLineName(std::string_view name) {
+  SocketLineName parsed;
+  if (TakePrefix(&name, "utf8:") || TakePrefix(&name, "utf-8:"))
+    parsed.utf8 = true;
+  else
+    TakePrefix(&name, "cp437:");
+  parsed.telnet = TakePrefix(&name, "telnet:");
+  parsed.path = std::string(name);
+  return parsed;
+}
+
 // Closes the device; the caller holds deviceMutex exclusively.
 void CloseDeviceLocked() {
   int fd = gPort.fd.exchange(-1);
@@ -75,6 +105,7 @@ void CloseDeviceLocked() {
     SerialRestoreState(fd, gPort.saved);
   LineClose(fd);
   gPort.modem.reset();  // hangs up and ends the modem thread
+  gPort.pipeCall.reset();
   gPort.modemMode = false;
   gPort.pipeConnected = false;
 }
@@ -90,7 +121,12 @@ void OpenDeviceLocked(int port) {
     std::memcpy(gPort.deviceName, gConfig.Line.PipeName, length);
     gPort.deviceName[length] = '\0';
     gPort.pipeMode = true;
-    int fd = SocketConnect(gPort.deviceName);
+    SocketLineName name = ParseSocketLineName(gPort.deviceName);
+    gPort.pipeUtf8 = name.utf8;
+    int fd = -1;
+    fd = SocketConnect(name.path.c_str());
+    // A telnet socket line: the modem thread speaks telnet over the connection.
+    if (fd >= 0 && name.telnet) gPort.pipeCall = VirtualModem::OpenCall(fd, true, &fd);
     gPort.fd = fd;
     gPort.openPort = fd >= 0 ? 9 : 0;
     gPort.pipeConnected = fd >= 0;
@@ -184,6 +220,12 @@ void PortClose() {
 int PortCurrent() { return gPort.openPort; }
 const char* PortDeviceName() { return gPort.deviceName; }
 bool PortPipeMode() { return gPort.pipeMode; }
+
+bool PortLineUtf8() {
+  if (gPort.pipeMode) return gPort.pipeUtf8;
+  SharedLock lock(gPort.deviceMutex);
+  return gPort.modem && gPort.modem->LineUtf8();
+}
 
 int PortSaveState(int port) {
   if (port >= 9) return 0;

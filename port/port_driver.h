@@ -29,6 +29,10 @@ void PortClose();
 int PortCurrent();                // 1..8 serial, 9 socket line, 0 none
 const char* PortDeviceName();     // "COM%d" or the socket path
 bool PortPipeMode();
+// Whether the line's character set is UTF-8: a socket line named with
+// "utf8:" first, or a virtual modem call that is UTF-8 (platform/virtual_modem.h).
+// Everything else is code page 437, the display's own.
+bool PortLineUtf8();
 int PortSaveState(int port);      // 0 ok, 1 failure
 int PortRestoreState(int port);
 
@@ -74,6 +78,8 @@ void PortWakeReaders();
 void PortWrite(uint8_t byte);
 void PortWriteRaw(uint8_t byte);
 void PortWriteBlock(const uint8_t* buffer, int length);
+// A typed character, echoed when Echo is on; on a UTF-8 line (PortLineUtf8)
+// a character from 0x80 up is sent as the UTF-8 of its code page 437 glyph.
 void PortSendTyped(uint8_t byte);
 // Where typed bytes are shown with local echo (the emulation).
 void PortSetEchoHandler(void (*echo)(uint8_t raw, uint8_t ch));

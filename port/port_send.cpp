@@ -3,10 +3,12 @@
 // and modem strings in caret notation.
 #include <cctype>
 #include <mutex>
+#include <string>
 #include <shared_mutex>
 
 #include "config/config.h"
 #include "platform/clock.h"
+#include "platform/utf8_line.h"
 #include "port/port_driver.h"
 #include "port/port_state.h"
 
@@ -36,6 +38,13 @@ void PortSendTyped(uint8_t byte) {
   if (gConfig.Options.Echo && gPort.echo) {
     gPort.echo(byte, byte);
     if (byte == '\r' && gConfig.Options.LineFeeds) gPort.echo('\n', '\n');
+  }
+  // On a UTF-8 line a code page 437 character goes out as its UTF-8 bytes.
+  if (byte >= 0x80 && PortLineUtf8()) {
+    std::string utf8;
+    Utf8EncodeCp437(byte, &utf8);
+    for (char c : utf8) PortWrite(static_cast<uint8_t>(c));
+    return;
   }
   PortWrite(byte);
 }

@@ -57,6 +57,12 @@ struct PortState {
   // the exclusive deviceMutex, like fd.
   std::atomic<bool> modemMode{false};
   std::unique_ptr<VirtualModem> modem;
+  // A socket line that speaks telnet ("telnet:" before the path) is one call
+  // of a virtual modem of its own, which fd reads and writes; it takes no
+  // modem requests.  Changes under the exclusive deviceMutex, like fd.
+  std::unique_ptr<VirtualModem> pipeCall;
+  // The socket line's character set ("utf8:" before the path): UTF-8.
+  std::atomic<bool> pipeUtf8{false};
   std::atomic<bool> closing{false};  // makes a write waiting for room give up
   uint32_t deviceOpens = 0;          // devices opened so far (a reopen shows here)
   // The last open asked for a speed the device did not take: what was asked

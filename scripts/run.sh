@@ -5,10 +5,12 @@
 #
 # krterm keeps its files (KR.CFG and the rest) in $KRTERM_HOME, by default
 # ~/.local/share/krterm/localhost.  A new KR.CFG starts with the VT-102
-# emulation; after that the emulation is the user's choice.  The shell gets
-# the terminal type of that emulation (described in $KRTERM_HOME/terminfo),
-# the erase character that Backspace sends, and LANG=C ($KRTERM_LOCALE to ask
-# for another locale).
+# emulation; after that the emulation is the user's choice.  The line speaks
+# telnet and UTF-8 ("utf8:telnet:" before the socket path), so the shell gets
+# the terminal type of the emulation in use (described in
+# $KRTERM_HOME/terminfo) and a terminal sized like the terminal area, resized
+# with the 43- and 50-line modes; it runs with LANG=C.UTF-8 ($KRTERM_LOCALE to
+# ask for another locale) and the erase character that Backspace sends.
 #
 # KRTERM_BIN names a directory that already holds krterm, krcfg and krhost;
 # then nothing is installed or built (the tests run the script this way).
@@ -43,10 +45,11 @@ replace_file() {
   mv -f "$tmp" "$target"
 }
 
-# Line 9 is the socket line; the local host needs no modem strings.  A new
+# Line 9 is the socket line, speaking telnet (for the terminal type and size)
+# with UTF-8 text; the local host needs no modem strings.  A new
 # configuration starts with VT-102, the emulation that runs full-screen
 # programs; an existing one keeps the emulation the user chose.
-settings=(Port=9 PipeName="$socket" ModemInit=)
+settings=(Port=9 PipeName="utf8:telnet:$socket" ModemInit=)
 [ -n "$(owned_file KR.CFG)" ] || settings+=(Emulation=3)
 "$bin/krcfg" -C "$home" "${settings[@]}" >/dev/null
 emulation=$("$bin/krcfg" -C "$home" Emulation)
@@ -73,8 +76,8 @@ if [ "$emulation" = 3 ] && ! head -n 1 "$vt102" | grep -qE '^ *0 '; then erase=d
 terminfo="$home/terminfo"
 tic -x -o "$terminfo" "$root/data/krterm.terminfo"
 
-host_options=(--emulation "$emulation" --terminfo "$terminfo" --erase "$erase")
-[ -z "${KRTERM_LOCALE:-}" ] || host_options+=(--locale "$KRTERM_LOCALE")
+host_options=(--telnet --emulation "$emulation" --terminfo "$terminfo" --erase "$erase"
+  --locale "${KRTERM_LOCALE:-C.UTF-8}")
 "$bin/krhost" "$socket" "${host_options[@]}" &
 host=$!
 # The host may have ended first (its shell exited); the run command still

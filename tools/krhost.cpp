@@ -1,9 +1,10 @@
 // krhost: the bundled local host.  Listens on a Unix-domain socket and gives
-// each client in turn a shell on an 80x24 pseudo-terminal, so krterm can run
+// each client in turn a shell on a pseudo-terminal, so krterm can run
 // against Port 9 without a modem.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/pty_host.h"
 
@@ -14,9 +15,14 @@ namespace {
 constexpr const char* kEmulationTerms[] = {"dumb", "krterm-ansi", "krterm-ansi", "krterm-vt102", "krterm-ansi"};
 constexpr int kEmulationCount = sizeof kEmulationTerms / sizeof kEmulationTerms[0];
 
+// The terminal types krterm tells a telnet host, and our descriptions of
+// those emulations (compiled into the --terminfo directory).
+const std::vector<PtyHostTermName> kOwnTermNames = {
+    {"ansi", "krterm-ansi"}, {"vt102", "krterm-vt102"}, {"avatar", "krterm-ansi"}, {"dumb", "dumb"}};
+
 void PrintUsage(FILE* to) {
   std::fprintf(to,
-               "usage: krhost SOCKET_PATH [--shell COMMAND] [--emulation N | --term NAME]\n"
+               "usage: krhost SOCKET_PATH [--telnet] [--shell COMMAND] [--emulation N | --term NAME]\n"
                "              [--terminfo DIR] [--erase bs|del] [--locale NAME]\n"
                "  Listens on SOCKET_PATH (mode 0600; the directory is created with mode 0700)\n"
                "  and runs a login shell ($SHELL, else /bin/bash) for each client, one at a\n"
@@ -25,9 +31,13 @@ void PrintUsage(FILE* to) {
                "  2 OS2You, 4 0+ Avatar: krterm-ansi; 3 VT-102: krterm-vt102), or NAME\n"
                "  (default dumb); TERMINFO=DIR where those descriptions are compiled; the\n"
                "  erase character the Backspace key sends (BS or DEL; default the system's);\n"
-               "  LANG=NAME (default C) with every LC_* variable removed, since the screen\n"
-               "  shows one byte per character.  SIGTERM or SIGINT ends it and removes the\n"
-               "  socket.\n");
+               "  LANG=NAME (default C) with every LC_* variable removed.\n"
+               "  --telnet: clients speak telnet (krterm's socket line named \"telnet:PATH\");\n"
+               "  the shell's terminal takes the size the client tells and follows its\n"
+               "  changes, and TERM is the terminal type it tells (with --terminfo, krterm's\n"
+               "  ansi, avatar and vt102 become krterm-ansi and krterm-vt102); what the\n"
+               "  options above say is used when it tells nothing within a second.\n"
+               "  SIGTERM or SIGINT ends it and removes the socket.\n");
 }
 
 }  // namespace
@@ -44,6 +54,9 @@ int main(int argc, char** argv) {
     bool taken = true;
     if (value && std::strcmp(arg, "--shell") == 0) {
       options.shellCommand = value;
+    } else if (std::strcmp(arg, "--telnet") == 0) {
+      options.telnet = true;
+      continue;
     } else if (value && std::strcmp(arg, "--term") == 0) {
       options.term = value;
     } else if (value && std::strcmp(arg, "--emulation") == 0) {
@@ -74,5 +87,6 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return 2;
   }
+  if (options.telnet && options.terminfoDir) options.termNames = kOwnTermNames;
   return PtyHostRun(options);
 }

@@ -64,6 +64,21 @@ TEST_F(CaptureTest, CapturesFinishedLinesWithoutTrailingSpaces) {
   EXPECT_EQ(ReadFileBytes(dir_.File("cap.txt")), "first\nsecond\n\nthird\n");
 }
 
+// A UTF-8 line's text is shown in code page 437 cells and captured as the
+// UTF-8 it came as; the line going back to code page 437 captures bytes.
+TEST_F(CaptureTest, Utf8LineIsCapturedAsUtf8) {
+  Quick();
+  CaptureStart(dir_.File("cap.txt"));
+  ASSERT_TRUE(gCaptureState.captureOn);
+  CaptureSetLineUtf8(true);
+  Feed("Gr\x81\xE1" "e \xC4 \xB1\r\n");  // the cells a decoded "Grüße ─ ▒" takes
+  CaptureSetLineUtf8(false);
+  Feed("\x81\r\n");
+  Quick();
+  CaptureStop();
+  EXPECT_EQ(ReadFileBytes(dir_.File("cap.txt")), "Grüße ─ ▒\n\x81\n");
+}
+
 TEST_F(CaptureTest, NewNameWhileCapturingSwitchesFiles) {
   Quick();
   CaptureStart(dir_.File("a.txt"));

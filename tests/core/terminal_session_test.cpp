@@ -48,7 +48,7 @@ class TerminalSession : public ::testing::Test {
     peer_ = std::make_unique<SocketPeer>(dir_.File("line.sock"));
     ConfigSetCreationDefaults(0, 25);
     gConfig.Line.Port = 9;
-    std::strcpy(gConfig.Line.PipeName, peer_->path().c_str());
+    std::strcpy(gConfig.Line.PipeName, (PipePrefix() + peer_->path()).c_str());
     gConfig.Options.Emulation = 0;
     ASSERT_TRUE(HostStart(HostKind::Headless));
     DisplaySetRows(25);
@@ -74,6 +74,8 @@ class TerminalSession : public ::testing::Test {
     PortClose();
     HostStop();
   }
+  // What the socket line's name has before the path.
+  virtual std::string PipePrefix() const { return ""; }
   static bool ScreenShows(int row, const std::string& text) {
     return DisplayRowText(row).compare(0, text.size(), text) == 0;
   }
@@ -416,6 +418,25 @@ TEST_F(TerminalSession, PauseReturnsWithTheDisplayThreadParked) {
   // Nothing of the flood is left for the next user of the receive queue.
   peer_->Send("\r\nend of flood");
   EXPECT_TRUE(WaitUntil([] { return RowsShowing("end of flood") == 1; }));
+}
+
+// A socket line named "utf8:PATH": received UTF-8 shows as code page 437
+// cells, a character split between reads included, and typed characters go
+// out as UTF-8; the status line says so.
+class Utf8TerminalSession : public TerminalSession {
+ protected:
+  std::string PipePrefix() const override { return "utf8:"; }
+};
+
+TEST_F(Utf8TerminalSession, ReceivedUtf8IsShownAndTypedTextSentAsUtf8) {
+  EXPECT_TRUE(PortLineUtf8());
+  peer_->Send("Gr\xC3");
+  peer_->Send("\xBC\xC3\x9F" "e \xE2\x94\x80 \xE2\x96\x92 \xE6\xBC\xA2| \xC3(|\r\n");
+  EXPECT_TRUE(WaitUntil([] { return ScreenShows(0, "Gr\x81\xE1" "e \xC4 \xB1 \xFE | \xFE(|"); }))
+      << DisplayRowText(0);
+  Type(0x0081);  // u with diaeresis, as the keyboard gives it
+  Type(0x1E61);  // a
+  EXPECT_EQ(peer_->Receive(3), "\xC3\xBC" "a");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The run command on a fresh home: krterm starts in VT-102 against the local
-# host, the shell gets the emulation's terminal type, LANG=C (not the
-# caller's UTF-8 locale) and an erase character that Backspace matches, and
-# long command lines wrap.  vim, less, top, dialog and mc then run side by
+# host, the shell gets the emulation's terminal type, LANG=C.UTF-8 (its LC_*
+# variables left out) and an erase character that Backspace matches, its
+# terminal follows the 50-line mode (told over telnet), UTF-8 text shows as
+# its glyphs both ways, and long command lines wrap.  vim, less, top, dialog and mc then run side by
 # side in krterm and in a tmux pane told the same terminal type, and
 # krterm's terminal area must show what the pane shows, cell by cell (the
 # pane's line-drawing cells read as the glyphs the emulation draws).  A
@@ -30,7 +31,7 @@ touch -d 2020-01-02 "$HOME/files/alpha" "$HOME/files/beta"
 REF=ref
 ref_start() {
   tmux -S "$TMUX_SOCKET" new-session -d -s $REF -x 80 -y 24 \
-    "env -i PATH='$PATH' HOME='$HOME' TERM=$1 TERMINFO='$KRTERM_HOME/terminfo' LANG=C PS1='$ ' bash --norc --noprofile"
+    "env -i PATH='$PATH' HOME='$HOME' TERM=$1 TERMINFO='$KRTERM_HOME/terminfo' LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
 }
 # Keys to krterm and the reference pane alike.
 both() {
@@ -108,7 +109,26 @@ choose_keyset
 wait_kr_prompt
 screen_text | tail -1 | grep -q "VT-102" || fail "a fresh home does not start in VT-102"
 send_keys 'echo "T=$TERM L=$LANG A=${LC_ALL-unset}"' Enter
-wait_screen "T=krterm-vt102 L=C A=unset"
+wait_screen "T=krterm-vt102 L=C.UTF-8 A=unset"
+screen_text | tail -1 | grep -q "VT-102 UTF-8" || fail "the status line does not show the UTF-8 line"
+# The terminal's size follows the line mode (Alt-9 switches 25 and 50 lines).
+send_keys clear Enter
+send_keys 'stty size' Enter
+wait_screen "24 80"
+tmux -S "$TMUX_SOCKET" resize-window -t "$SESSION" -x 80 -y 50
+send_keys M-9
+for _ in $(seq 100); do screen_text | sed -n 50p | grep -q "▒ KR ▒" && break; sleep 0.1; done
+send_keys clear Enter 'stty size' Enter
+wait_screen "49 80"
+send_keys M-9
+for _ in $(seq 100); do screen_text | sed -n 25p | grep -q "▒ KR ▒" && break; sleep 0.1; done
+tmux -S "$TMUX_SOCKET" resize-window -t "$SESSION" -x 80 -y 25
+send_keys clear Enter 'stty size' Enter
+wait_screen "24 80"
+# Typed and received UTF-8 text: the shell echoes what tmux types as UTF-8
+# and printf's output shows as the same glyphs.
+send_keys clear Enter "printf '[%s]\\n' 'Grüße ─ ▒'" Enter
+wait_screen "[Grüße ─ ▒]"
 # Typing goes to the line only once read waits for it.
 send_keys 'echo "rea""dy"; read -r v; echo "got[$v]"' Enter
 wait_screen "ready"

@@ -212,8 +212,18 @@ TEST(HayesDialString, TargetsFromDialStrings) {
     const char* hostOrPath;
     uint16_t port;
     bool telnet = false;  // a host alone and "telnet:" speak telnet; a port given or "tcp:" is raw
+    bool utf8 = false;    // the line's character set: a prefix, else UTF-8 for ssh only
   };
   const Case cases[] = {
+      {"utf8:bbs.example.org", DialKind::Tcp, "bbs.example.org", 23, true, true},
+      {"UTF-8:tcp:host:99", DialKind::Tcp, "host", 99, false, true},
+      {"cp437:ssh:host", DialKind::Ssh, "host", 22, false, false},
+      {"ssh:host", DialKind::Ssh, "host", 22, false, true},
+      {"utf8:ssh:-oProxyCommand=x", DialKind::Invalid, "", 0},
+      {"utf8:", DialKind::Invalid, "", 0},
+      {"utf8:/run/host.sock", DialKind::UnixSocket, "/run/host.sock", 0, false, true},
+      {"telnet:/run/host.sock", DialKind::UnixSocket, "/run/host.sock", 0, true},
+      {"utf8:telnet:./host.sock", DialKind::UnixSocket, "./host.sock", 0, true, true},
       {"127.0.0.1:5000", DialKind::Tcp, "127.0.0.1", 5000},
       {"bbs.example.org", DialKind::Tcp, "bbs.example.org", 23, true},
       {"  my-bbs_1:2323  ", DialKind::Tcp, "my-bbs_1", 2323},
@@ -253,6 +263,12 @@ TEST(HayesDialString, TargetsFromDialStrings) {
       EXPECT_EQ(target.telnet, c.telnet);
     } else if (c.kind == DialKind::UnixSocket) {
       EXPECT_EQ(target.path, c.hostOrPath);
+      EXPECT_EQ(target.telnet, c.telnet);
+    } else if (c.kind == DialKind::Ssh) {
+      EXPECT_EQ(target.host, c.hostOrPath);
+    }
+    if (c.kind != DialKind::Invalid) {
+      EXPECT_EQ(target.utf8, c.utf8);
     }
   }
   EXPECT_EQ(HayesParseDialString("/" + std::string(106, 'x')).kind, DialKind::UnixSocket);

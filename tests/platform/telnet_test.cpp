@@ -149,6 +149,55 @@ TEST(TelnetCodec, ReportsTheWindowSize) {
   EXPECT_EQ(codec.SetTerminal("ansi", 80, 24), "");
 }
 
+// The server end (the local host) against our client: the offers meet, the
+// server learns the client's type and size and each later size, every byte
+// value passes both ways, and what it does not ask for is refused.
+TEST(TelnetCodec, ServerLearnsTypeAndSizeFromTheClient) {
+  TelnetCodec server = TelnetCodec::Server();
+  TelnetCodec client("VT102", 80, 24);
+  EXPECT_EQ(server.PeerTerminalType(), "");
+  EXPECT_EQ(server.PeerRows(), 0);
+  // Both open at once; answers go back and forth until both are quiet.
+  std::string toClient = server.Start(), toServer = client.Start();
+  std::string atClient, atServer;
+  for (int round = 0; round < 8 && (!toClient.empty() || !toServer.empty()); ++round) {
+    Decoded c = Feed(client, toClient);
+    Decoded s = Feed(server, toServer);
+    atClient += c.data;
+    atServer += s.data;
+    toServer = c.replies;
+    toClient = s.replies;
+  }
+  EXPECT_TRUE(toClient.empty() && toServer.empty()) << "negotiation did not settle";
+  EXPECT_EQ(atClient + atServer, "");
+  EXPECT_EQ(server.PeerTerminalType(), "vt102");  // told in capitals, kept in lower case
+  EXPECT_EQ(server.PeerColumns(), 80);
+  EXPECT_EQ(server.PeerRows(), 24);
+  for (uint8_t option : {kBinary, kEcho, kSga}) EXPECT_TRUE(server.Enabled(option, true)) << int(option);
+  for (uint8_t option : {kBinary, kTtype, kNaws}) EXPECT_TRUE(server.Enabled(option, false)) << int(option);
+  EXPECT_TRUE(client.Enabled(kEcho, false));
+
+  // A new size reaches the server; every byte value passes both ways.
+  uint32_t changes = server.PeerChanges();
+  EXPECT_EQ(Feed(server, client.SetTerminal("vt102", 80, 49)).data, "");
+  EXPECT_EQ(server.PeerRows(), 49);
+  EXPECT_NE(server.PeerChanges(), changes);
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  all += "\r\r\n\xFF\xFF";
+  EXPECT_EQ(Feed(server, Encode(client, all)).data, all);
+  EXPECT_EQ(Feed(client, Encode(server, all)).data, all);
+
+  // Options it does not take are refused; a type with odd bytes keeps only
+  // what a terminal type name is made of.
+  TelnetCodec other = TelnetCodec::Server();
+  EXPECT_EQ(Feed(other, B({kIac, kWill, kEcho, kIac, kDo, kNaws})).replies,
+            B({kIac, kDont, kEcho, kIac, kWont, kNaws}));
+  Feed(other, B({kIac, kWill, kTtype}));
+  Feed(other, B({kIac, kSb, kTtype, kTtypeIs, 'x', 't', ';', ' ', 'm', '$', kIac, kSe}));
+  EXPECT_EQ(other.PeerTerminalType(), "xtm");
+}
+
 TEST(TelnetCodec, DoublesIacBothWaysAndKeepsTheCrRules) {
   struct Case {
     const char* name;
