@@ -47,7 +47,9 @@ bool ParseProtocolDescriptor(const std::string& text, ProtocolDescriptor* out) {
   std::string line;
   while (lines.size() < 7 && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+    // A line's text ends at a NUL, as the table's fields hold it: a name
+    // "Zmodem\0..." is the name Zmodem, which must not be added twice.
+    lines.push_back(line.substr(0, line.find('\0')));
   }
   if (lines.size() < 2 || lines[0].empty() || lines[1].empty()) return false;
   lines.resize(7);
