@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "kr_paths.h"
+
 namespace {
 
 std::string gOwnFilesDir;
@@ -78,8 +80,10 @@ std::string FindDataFile(const std::string& name) {
   std::string exe = ExecutableDir();
   if (!exe.empty()) {
     dirs.push_back(exe);
-    dirs.push_back(exe + "/../share/kestrune");
+    dirs.push_back(exe + "/../share/krterm");
   }
+  // The installed package's data directory, from the install prefix.
+  dirs.push_back(KR_DATA_DIR);
   for (const std::string& dir : dirs)
     if (FileExistsNoCase(dir, name)) return FindFileNoCase(dir, name);
   return "";

@@ -25,5 +25,7 @@ std::string ExecutableDir();
 
 // A data file installed with the program (KEYLIST, KR.MDM): looked up, in any
 // letter case, in the current directory, then in $KRTERM_DATA, then beside
-// the program and in ../share/kestrune from it.  "" when none holds it.
+// the program, in ../share/krterm from it (an installed tree moved elsewhere),
+// then in the data directory of the install prefix (KR_DATA_DIR,
+// /usr/share/krterm for the package).  "" when none holds it.
 std::string FindDataFile(const std::string& name);

@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config libncurses-dev libgtest-dev libgmock-dev
           libbenchmark-dev libvterm-dev libregina3-dev regina-rexx tmux socat lrzsz ckermit python3
           ncurses-bin vim less procps dialog mc vttest
-          qt6-base-dev xvfb fonts-dejavu-core libarchive-tools openssh-client openssh-server)
+          qt6-base-dev xvfb fonts-dejavu-core libarchive-tools openssh-client openssh-server
+          dpkg-dev file binutils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -38,6 +38,24 @@ stage_done "normal build"
 run_ctest "$root/build"
 stage_done "normal tests"
 
+# The Debian package from the normal build (set to the /usr prefix, so only
+# the data lookup and the links are redone): its file list, and --version of
+# the programs of an unpacked copy.
+deb=$("$root/scripts/package.sh" "$root/build" | tail -n 1)
+dpkg-deb -c "$deb" | awk '{print $6}' >"$logs/package-files"
+for f in ./usr/bin/krterm ./usr/bin/krxfer ./usr/bin/krhost ./usr/bin/krcfg ./usr/bin/orvena-install \
+  ./usr/share/krterm/KEYLIST ./usr/share/krterm/KR.MDM ./usr/share/man/man1/krterm.1.gz \
+  ./usr/share/man/man5/krterm-files.5.gz ./usr/share/doc/krterm/copyright; do
+  grep -qxF "$f" "$logs/package-files" || { echo "package: $f missing"; exit 1; }
+done
+if grep -qxF ./usr/bin/install "$logs/package-files"; then echo "package: usr/bin/install present"; exit 1; fi
+unpacked=$(mktemp -d)
+dpkg-deb -x "$deb" "$unpacked"
+"$unpacked/usr/bin/krterm" --version
+QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/krxfer" --version
+rm -rf "$unpacked"
+stage_done "package"
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$root/scripts/build.sh" "$root/build-asan" -DKR_SANITIZE=ON -DKR_BENCH=OFF

@@ -10,12 +10,14 @@
 #include "config/config.h"
 #include "config/config_fields.h"
 #include "core/programs.h"
+#include "kr_version.h"
 
 namespace {
 
-void Usage() {
-  std::printf(
+void Usage(FILE* to) {
+  std::fprintf(to,
       "Usage: krcfg [-C DIR] [--list] [FIELD | FIELD=VALUE]...\n"
+      "       krcfg --help | --version\n"
       "\n"
       "Reads or sets fields of KR.CFG in DIR (default: the current directory).\n"
       "A missing file is created with the standard settings first.\n"
@@ -29,8 +31,24 @@ void Usage() {
 int main(int argc, char** argv) {
   int i = 1;
   if (i < argc && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)) {
-    Usage();
+    Usage(stdout);
     return 0;
+  }
+  if (i < argc && std::strcmp(argv[i], "--version") == 0) {
+    std::printf("krcfg (Kestrune) %s\n", KR_VERSION);
+    return 0;
+  }
+  // Options are checked before the file is touched: a mistyped one must not
+  // create a KR.CFG.
+  for (int j = i; j < argc; ++j) {
+    if (argv[j][0] != '-' || std::strcmp(argv[j], "--list") == 0) continue;
+    if (j == i && std::strcmp(argv[j], "-C") == 0 && j + 1 < argc) {
+      ++j;
+      continue;
+    }
+    std::fprintf(stderr, "krcfg: unknown option %s\n", argv[j]);
+    Usage(stderr);
+    return 2;
   }
   if (i + 1 < argc && std::strcmp(argv[i], "-C") == 0) {
     if (chdir(argv[i + 1]) != 0) {

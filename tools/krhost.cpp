@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kr_version.h"
 #include "platform/pty_host.h"
 
 namespace {
@@ -24,6 +25,7 @@ void PrintUsage(FILE* to) {
   std::fprintf(to,
                "usage: krhost SOCKET_PATH [--telnet] [--shell COMMAND] [--emulation N | --term NAME]\n"
                "              [--terminfo DIR] [--erase bs|del] [--locale NAME]\n"
+               "       krhost --help | --version\n"
                "  Listens on SOCKET_PATH (mode 0600; the directory is created with mode 0700)\n"
                "  and runs a login shell ($SHELL, else /bin/bash) for each client, one at a\n"
                "  time, on an 80x24 pseudo-terminal.  --shell runs COMMAND through /bin/sh -c\n"
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       PrintUsage(stdout);
+      return 0;
+    }
+    if (std::strcmp(arg, "--version") == 0) {
+      std::printf("krhost (Kestrune) %s\n", KR_VERSION);
       return 0;
     }
     bool taken = true;

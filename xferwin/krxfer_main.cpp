@@ -5,15 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kr_version.h"
 #include "port/status_records.h"
 #include "xferwin/xfer_window.h"
 
 namespace {
 
-constexpr const char* kVersion = "krxfer (Kestrune) 2.1";
-
-void Help() {
-  std::printf(
+void Help(FILE* to) {
+  std::fprintf(to,
       "Usage: krxfer [--help] [--version] [Qt options]\n"
       "\n"
       "Shows in a small window on the desktop the progress of the file transfer\n"
@@ -43,18 +42,19 @@ void Help() {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      Help();
+      Help(stdout);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("%s\n", kVersion);
+      std::printf("krxfer (Kestrune) %s\n", KR_VERSION);
       return 0;
     }
   }
   QApplication app(argc, argv);
   for (int i = 1; i < argc; ++i) {
     // What Qt did not take is no option of ours.
-    std::fprintf(stderr, "krxfer: unknown argument %s (try --help)\n", argv[i]);
+    std::fprintf(stderr, "krxfer: unknown argument %s\n", argv[i]);
+    Help(stderr);
     return 2;
   }
   XferWindow window(QString::fromLocal8Bit(StatusSocketPath().c_str()));
