@@ -1,10 +1,12 @@
 // Receive throughput of an emulation, headless: a generated stream of colour
-// changes, cursor moves, erases, text and scrolling is fed byte by byte to
-// EmuReceive with a VsFlush every 4 KB, as the screen thread does.  When
-// built with libvterm the same stream is parsed into its 80x25 screen in the
-// same run for comparison.
+// changes, cursor moves, erases, text and scrolling is fed in 4 KB blocks to
+// EmuReceiveBlock (or, with "bytes", byte by byte to EmuReceive) with a
+// VsFlush after each 4 KB, as the screen thread does.  When built with
+// libvterm the same stream is parsed into its 80x25 screen in the same run
+// for comparison.
 //
-//   emulation_throughput_bench [emulation number, default 1] [megabytes, default 100]
+//   emulation_throughput_bench [emulation number, default 1] [megabytes, default 100] [blocks|bytes]
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -100,7 +102,7 @@ Rate RateSince(const Timer& t, size_t bytes) {
   return {mb / wall, mb / (Timer::ThreadCpuSeconds() - t.cpu)};
 }
 
-Rate RunEmulation(int number, const std::string& chunk, size_t total) {
+Rate RunEmulation(int number, const std::string& chunk, size_t total, bool byBytes) {
   ConfigSetCreationDefaults(0, 25);
   gConfig.Options.ScrollBack = 0;  // lines are built and dropped, not kept
   DisplaySetRows(25);
@@ -110,14 +112,24 @@ Rate RunEmulation(int number, const std::string& chunk, size_t total) {
   PortSetSleepFunction([](int) {});
   EmuSelect(number);
   gEmulationOps.Bell = [] {};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(chunk.data());
   size_t fed = 0, sinceFlush = 0;
   Timer start;
   while (fed < total) {
-    for (unsigned char b : chunk) {
-      EmuReceive(b, b);
-      if (++sinceFlush == kFlushEvery) {
+    if (byBytes) {
+      for (size_t at = 0; at < chunk.size(); ++at) {
+        EmuReceive(bytes[at], bytes[at]);
+        if (++sinceFlush == kFlushEvery) {
+          VsFlush();
+          sinceFlush = 0;
+        }
+      }
+    } else {
+      // The raw and the shown bytes are the same: no translation.
+      for (size_t at = 0; at < chunk.size(); at += kFlushEvery) {
+        size_t n = std::min(kFlushEvery, chunk.size() - at);
+        EmuReceiveBlock(bytes + at, bytes + at, n);
         VsFlush();
-        sinceFlush = 0;
       }
     }
     fed += chunk.size();
@@ -153,16 +165,17 @@ Rate RunVterm(const std::string& chunk, size_t total) {
 int main(int argc, char** argv) {
   int number = argc > 1 ? std::atoi(argv[1]) : 1;
   long megabytes = argc > 2 ? std::atol(argv[2]) : 100;
-  if (number < 0 || number >= kEmulationCount || megabytes <= 0) {
-    std::fprintf(stderr, "usage: %s [emulation 0-4] [megabytes]\n", argv[0]);
+  std::string mode = argc > 3 ? argv[3] : "blocks";
+  if (number < 0 || number >= kEmulationCount || megabytes <= 0 || (mode != "blocks" && mode != "bytes")) {
+    std::fprintf(stderr, "usage: %s [emulation 0-4] [megabytes] [blocks|bytes]\n", argv[0]);
     return 2;
   }
   std::string chunk = GenerateChunk();
   size_t total = static_cast<size_t>(megabytes) << 20;
   std::printf("stream: %ld MB of colour changes, cursor moves, erases, text and scrolling\n", megabytes);
-  Rate ours = RunEmulation(number, chunk, total);
-  std::printf("%-10s emulation %d: %8.1f MB/s wall, %8.1f MB/s processor time\n", EmulationTable.names[number],
-              number, ours.wall, ours.cpu);
+  Rate ours = RunEmulation(number, chunk, total, mode == "bytes");
+  std::printf("%-10s emulation %d: %8.1f MB/s wall, %8.1f MB/s processor time (%s)\n", EmulationTable.names[number],
+              number, ours.wall, ours.cpu, mode.c_str());
 #ifdef KR_HAVE_VTERM
   Rate theirs = RunVterm(chunk, total);
   std::printf("%-10s 80x25:       %8.1f MB/s wall, %8.1f MB/s processor time\n", "libvterm", theirs.wall,

@@ -56,6 +56,22 @@ void LbPutChar(uint8_t ch) {
   Store(ch, false);
 }
 
+void LbPutChars(const uint8_t* bytes, size_t count) {
+  // The same as LbPutChar for each byte; the length is brought up to the
+  // column once per run instead of once per byte.
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t ch = bytes[i];
+    if (ch == 0) continue;
+    if (lb.column >= 80) {
+      if (lb.column > lb.length) lb.length = lb.column;
+      Store(ch, false);
+      continue;
+    }
+    lb.text[lb.column++] = static_cast<char>(ch);
+  }
+  if (lb.column > lb.length) lb.length = lb.column;
+}
+
 void LbCarriageReturn() { lb.column = 0; }
 
 void LbSetColumn(int n) {

@@ -3,6 +3,7 @@
 // to the capture outputs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct LineBuilder {
@@ -17,6 +18,8 @@ struct LineBuilder {
 extern LineBuilder gLineBuilder;
 
 void LbPutChar(uint8_t ch);
+// LbPutChar for each of count bytes, in one call.
+void LbPutChars(const uint8_t* bytes, size_t count);
 void LbCarriageReturn();
 void LbSetColumn(int n);
 void LbBack(int n);

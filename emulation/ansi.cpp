@@ -203,6 +203,10 @@ int32_t AnsiInit() {
 
 int32_t AnsiReceive(uint8_t raw, uint8_t ch) { return AnsiReceiveWith(gAnsi, raw, ch); }
 
+void AnsiReceiveBlock(const uint8_t* raw, const uint8_t* shown, size_t count) {
+  AnsiReceiveBlockWith(gAnsi, raw, shown, count);
+}
+
 uint16_t AnsiKey(uint16_t key) { return key; }
 
 }  // namespace
@@ -259,6 +263,39 @@ int32_t AnsiReceiveWith(AnsiSession& session, uint8_t raw, uint8_t ch) {
   return 1;
 }
 
+void AnsiGlyphRun(const uint8_t* shown, size_t count) {
+  // The screen takes the run in pieces whose length fits its int; the line
+  // builder takes it whole.
+  constexpr size_t kPiece = 1 << 16;
+  for (size_t at = 0; at < count;) {
+    size_t n = count - at < kPiece ? count - at : kPiece;
+    VsPutBytes(shown + at, static_cast<int>(n));
+    at += n;
+  }
+  LbPutChars(shown, count);
+}
+
+void AnsiReceiveBlockWith(AnsiSession& session, const uint8_t* raw, const uint8_t* shown, size_t count) {
+  size_t i = 0;
+  while (i < count) {
+    if (!AnsiParserBusy(session.parser)) {
+      size_t end = i;
+      while (end < count && raw[end] != 27 && AnsiIsGlyph(shown[end])) ++end;
+      if (end > i) {
+        AnsiGlyphRun(shown + i, end - i);
+        i = end;
+        continue;
+      }
+      AnsiReceiveWith(session, raw[i], shown[i]);
+      ++i;
+      continue;
+    }
+    // Inside a sequence every byte goes to the collector.
+    AnsiSequenceByte(session, raw[i]);
+    ++i;
+  }
+}
+
 int32_t AnsiDone() { return 0; }
 
 // Destructive backspace on the screen and in the line being built.
@@ -276,5 +313,6 @@ void AnsiBackspace() {
 void AnsiFlush() { VsFlush(); }
 
 EmulationOps AnsiOps() {
-  return {AnsiInit, AnsiDone, AnsiReceive, EmuNoSetup, AnsiKey, EmuStandardBell, AnsiBackspace, AnsiFlush};
+  return {AnsiInit,        AnsiDone,      AnsiReceive, EmuNoSetup,      AnsiKey,
+          EmuStandardBell, AnsiBackspace, AnsiFlush,   AnsiReceiveBlock};
 }

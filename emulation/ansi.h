@@ -45,12 +45,22 @@ void AnsiResetState();
 
 // Handles one received byte the ANSI way (text or sequence); returns 1.
 int32_t AnsiReceiveWith(AnsiSession& session, uint8_t raw, uint8_t ch);
+// AnsiReceiveWith for each of count bytes, runs of text written at once.
+void AnsiReceiveBlockWith(AnsiSession& session, const uint8_t* raw, const uint8_t* shown, size_t count);
 // Feeds one raw byte to the session's sequence collector and acts when the
 // sequence ends.
 void AnsiSequenceByte(AnsiSession& session, uint8_t raw);
 // The text rules for a byte outside sequences.  tabSetsLineColumn: the line
 // builder follows a TAB.
 void AnsiTextByte(uint8_t ch, bool tabSetsLineColumn);
+// True for the bytes AnsiTextByte shows as glyphs (everything but NUL, BEL,
+// BS, TAB, LF, FF and CR).
+inline bool AnsiIsGlyph(uint8_t ch) {
+  return ch > 13 || !((1u << ch) & ((1u << 0) | (1u << 7) | (1u << 8) | (1u << 9) | (1u << 10) | (1u << 12) | (1u << 13)));
+}
+// A run of glyphs (AnsiIsGlyph true for each) shown as AnsiTextByte would
+// show them one by one: on the screen and in the line builder.
+void AnsiGlyphRun(const uint8_t* shown, size_t count);
 
 // The terminal area's last row (ScreenRows - StatusLine).
 int AnsiLastRow();

@@ -230,6 +230,27 @@ int32_t AvatarReceive(uint8_t raw, uint8_t ch) {
   return 1;
 }
 
+// Runs of text go to the screen and the line builder at once; everything
+// else takes the way of AvatarReceive.  Inside an ESC sequence the bytes go
+// straight to the sequence collector until it ends.
+void AvatarReceiveBlock(const uint8_t* raw, const uint8_t* shown, size_t count) {
+  AvatarSession& a = gAvatar;
+  size_t i = 0;
+  while (i < count) {
+    if (a.state == AvatarState::Text) {
+      size_t end = i;
+      while (end < count && raw[end] != 22 && raw[end] != 25 && raw[end] != 27 && AnsiIsGlyph(shown[end])) ++end;
+      if (end > i) {
+        AnsiGlyphRun(shown + i, end - i);
+        i = end;
+        continue;
+      }
+    }
+    AvatarReceive(raw[i], shown[i]);
+    ++i;
+  }
+}
+
 int32_t AvatarInit() {
   gAvatar.wrap = 1;
   VsSetAutoWrap(1);
@@ -252,5 +273,7 @@ void AvatarBackspace() {
 }  // namespace
 
 EmulationOps AvatarOps() {
-  return {AvatarInit, AnsiDone, AvatarReceive, EmuNoSetup, AvatarKey, AvatarBell, AvatarBackspace, AnsiFlush};
+  return {AvatarInit, AnsiDone,        AvatarReceive, EmuNoSetup,
+          AvatarKey,  AvatarBell,      AvatarBackspace, AnsiFlush,
+          AvatarReceiveBlock};
 }

@@ -97,6 +97,13 @@ void EmuFeedString(const char* text) {
 int32_t EmuInit() { return gEmulationOps.Init ? gEmulationOps.Init() : 0; }
 int32_t EmuDone() { return gEmulationOps.Done ? gEmulationOps.Done() : 0; }
 int32_t EmuReceive(uint8_t raw, uint8_t ch) { return gEmulationOps.Receive ? gEmulationOps.Receive(raw, ch) : 0; }
+void EmuReceiveBlock(const uint8_t* raw, const uint8_t* shown, size_t count) {
+  if (gEmulationOps.ReceiveBlock) {
+    gEmulationOps.ReceiveBlock(raw, shown, count);
+  } else if (gEmulationOps.Receive) {
+    for (size_t i = 0; i < count; ++i) gEmulationOps.Receive(raw[i], shown[i]);
+  }
+}
 void EmuSetup() {
   if (gEmulationOps.Setup) gEmulationOps.Setup();
 }

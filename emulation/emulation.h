@@ -1,8 +1,9 @@
-// The emulation interface: the table of the five emulations and the eight
+// The emulation interface: the table of the five emulations and the nine
 // operations of the one in use.  Nothing outside this subsystem knows which
 // emulation is active; callers go through these functions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kEmulationCount = 5;
@@ -26,6 +27,10 @@ struct EmulationOps {
   void (*Bell)();
   void (*Backspace)();
   void (*Flush)();
+  // Several received bytes at once, with the same result as Receive for
+  // each in turn; null when the emulation has no faster way (EmuReceiveBlock
+  // then calls Receive for each byte).
+  void (*ReceiveBlock)(const uint8_t* raw, const uint8_t* shown, size_t count);
 };
 
 // The operations installed now; all null until the first EmuSelect.
@@ -52,6 +57,12 @@ void EmuFeedString(const char* text);
 int32_t EmuInit();
 int32_t EmuDone();
 int32_t EmuReceive(uint8_t raw, uint8_t ch);
+// Received bytes in a block: raw[i] is the byte from the line, shown[i] the
+// same byte after the translate table and the watchers (the ch of
+// EmuReceive).  The screen, the line builder and the emulation's state end
+// as after EmuReceive(raw[i], shown[i]) for i = 0 .. count-1; runs of text
+// are written in one go.
+void EmuReceiveBlock(const uint8_t* raw, const uint8_t* shown, size_t count);
 void EmuSetup();
 uint16_t EmuKey(uint16_t key);
 void EmuBell();

@@ -67,6 +67,10 @@ int32_t Os2YouInit() {
 
 int32_t Os2YouReceive(uint8_t raw, uint8_t ch) { return AnsiReceiveWith(gOs2You.session, raw, ch); }
 
+void Os2YouReceiveBlock(const uint8_t* raw, const uint8_t* shown, size_t count) {
+  AnsiReceiveBlockWith(gOs2You.session, raw, shown, count);
+}
+
 uint16_t Os2YouKey(uint16_t key) {
   if (key == kKeyAltMinus) {
     gOs2You.remoteKeyboard = !gOs2You.remoteKeyboard;
@@ -89,5 +93,6 @@ uint16_t Os2YouKey(uint16_t key) {
 }  // namespace
 
 EmulationOps Os2YouOps() {
-  return {Os2YouInit, AnsiDone, Os2YouReceive, EmuNoSetup, Os2YouKey, EmuStandardBell, AnsiBackspace, AnsiFlush};
+  return {Os2YouInit,      AnsiDone,      Os2YouReceive, EmuNoSetup,        Os2YouKey,
+          EmuStandardBell, AnsiBackspace, AnsiFlush,     Os2YouReceiveBlock};
 }

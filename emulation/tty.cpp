@@ -1,6 +1,7 @@
 // TTY: the plain emulation.  Control bytes BEL, BS, TAB, LF and FF act;
 // every other byte is shown as its glyph.
 #include "emulation/emulation.h"
+#include "emulation/ansi.h"
 #include "capture/line_builder.h"
 #include "screen/virtual_screen.h"
 
@@ -60,6 +61,23 @@ int32_t TtyReceive(uint8_t, uint8_t ch) {
   return 1;
 }
 
+// Runs of glyphs go to the screen and the line builder at once; the
+// control bytes take the way of TtyReceive.  TTY looks at the shown byte only.
+void TtyReceiveBlock(const uint8_t* raw, const uint8_t* shown, size_t count) {
+  size_t i = 0;
+  while (i < count) {
+    size_t end = i;
+    while (end < count && AnsiIsGlyph(shown[end])) ++end;
+    if (end > i) {
+      AnsiGlyphRun(shown + i, end - i);
+      i = end;
+    } else {
+      TtyReceive(raw[i], shown[i]);
+      ++i;
+    }
+  }
+}
+
 uint16_t TtyKey(uint16_t key) { return key; }
 
 void TtyBackspace() {
@@ -75,5 +93,5 @@ void TtyFlush() { VsFlush(); }
 }  // namespace
 
 EmulationOps TtyOps() {
-  return {TtyInit, TtyDone, TtyReceive, EmuNoSetup, TtyKey, EmuStandardBell, TtyBackspace, TtyFlush};
+  return {TtyInit, TtyDone, TtyReceive, EmuNoSetup, TtyKey, EmuStandardBell, TtyBackspace, TtyFlush, TtyReceiveBlock};
 }

@@ -45,14 +45,24 @@ void MoveAndFollow(int column, int row) {
   LbBack(VsWhereX() - 1);
 }
 
-// Spaces from the cursor to column 80, never wrapping.
+// A row's worth of spaces for the erasing runs.
+struct SpaceRow {
+  uint8_t bytes[kVt102Columns];
+  SpaceRow() { std::memset(bytes, ' ', sizeof bytes); }
+};
+const SpaceRow kSpaces;
+
+// Spaces from the cursor to column 80, never wrapping (one run: the cursor
+// ends after column 80 without wrapping).
 void SpacesToLineEnd() {
-  while (VsWhereX() <= kVt102Columns) PutByte(' ');
+  int column = VsWhereX();
+  if (column <= kVt102Columns) VsPutBytes(kSpaces.bytes, kVt102Columns - column + 1);
 }
 
 void SpacesFromLineStart(int throughColumn) {
   VsGotoXY(1, VsWhereY());
-  for (int c = 1; c <= std::min(throughColumn, kVt102Columns); ++c) PutByte(' ');
+  int count = std::min(throughColumn, kVt102Columns);
+  if (count > 0) VsPutBytes(kSpaces.bytes, count);
 }
 
 // Runs work with every row of the terminal area reachable (the region and
@@ -567,6 +577,38 @@ int32_t Vt102Receive(uint8_t raw, uint8_t ch) {
   return 1;
 }
 
+// Runs of printable bytes in plain text (no sequence under way, the ASCII
+// set, no insert mode) go to the screen and the line builder at once; every
+// other byte takes the way of Vt102Receive.  A shown byte that the screen
+// reads as BS, LF or CR ends a run, as it moves the cursor.
+void Vt102ReceiveBlock(const uint8_t* raw, const uint8_t* shown, size_t count) {
+  Vt102Parser& p = st.parser;
+  size_t i = 0;
+  while (i < count) {
+    if (!p.Collecting() && !st.insertMode) {
+      bool drawing = p.Vt52() ? st.vt52Graphics : (st.activeSet ? st.g1 : st.g0) == 1;
+      if (!drawing) {
+        size_t end = i;
+        while (end < count && Vt102Parser::PrintsInText(raw[end]) && shown[end] != 8 && shown[end] != 10 &&
+               shown[end] != 13)
+          ++end;
+        if (end > i) {
+          for (size_t at = i; at < end;) {
+            size_t n = std::min<size_t>(end - at, 1 << 16);
+            VsPutBytes(shown + at, static_cast<int>(n));
+            at += n;
+          }
+          LbPutChars(shown + i, end - i);
+          i = end;
+          continue;
+        }
+      }
+    }
+    Vt102Receive(raw[i], shown[i]);
+    ++i;
+  }
+}
+
 // Key codes (scan code * 256 + character).
 
 // The keypad keys with Num Lock on and the letters of their application codes.
@@ -666,5 +708,6 @@ void Vt102WrapSettingChanged() {
 }
 
 EmulationOps Vt102Ops() {
-  return {Vt102Init, Vt102Done, Vt102Receive, Vt102Setup, Vt102Key, EmuStandardBell, Vt102Backspace, Vt102Flush};
+  return {Vt102Init,       Vt102Done,      Vt102Receive, Vt102Setup,       Vt102Key,
+          EmuStandardBell, Vt102Backspace, Vt102Flush,   Vt102ReceiveBlock};
 }

@@ -30,6 +30,11 @@ class Vt102Parser {
   void SetVt52(bool on);
   bool Vt52() const { return vt52_; }
   bool Collecting() const { return state_ != State::kText; }
+  // True for the bytes that Feed reports as kPrint while not collecting
+  // (and that leave the parser as it is).
+  static bool PrintsInText(uint8_t raw) {
+    return raw >= 0x20 ? raw != 0x7F : raw != 0x1B && raw != 0 && raw != 5 && (raw < 7 || raw > 15);
+  }
 
   // The sequence just reported (ESC included).
   std::string_view Sequence() const { return std::string_view(sequence_, static_cast<size_t>(length_)); }

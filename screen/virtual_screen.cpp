@@ -193,23 +193,42 @@ int32_t VsWhereX() { return vs.column; }
 
 int32_t VsWhereY() { return vs.originMode ? vs.row - vs.regionTop + 1 : vs.row; }
 
+// Glyph bytes go into the cells in runs: the lock is taken once for the
+// bytes up to a scroll that has to be shown, and each run within a row is
+// marked changed once.  The result is the same as writing the bytes one by
+// one: BS, LF and CR move the cursor, every other byte is a glyph.
 void VsPutBytes(const uint8_t* bytes, int length) {
   bool scrolled = false;
-  for (int i = 0; i < length; ++i) {
-    uint8_t b = bytes[i];
+  int i = 0;
+  while (i < length) {
+    bool moved = false;  // a byte below 32 went by: the cursor is news
+    bool flush = false;
     VsLock();
     if (!vs.cells) {
       VsUnlock();
       return;
     }
-    if (b == 8) {
-      if (vs.column > 1) --vs.column;
-    } else if (b == 10) {
-      ++vs.row;
-      scrolled = LineFeedCheck();
-    } else if (b == 13) {
-      vs.column = 1;
-    } else {
+    while (i < length) {
+      uint8_t b = bytes[i];
+      if (b == 8) {
+        if (vs.column > 1) --vs.column;
+        moved = true;
+        ++i;
+        continue;
+      }
+      if (b == 10) {
+        ++vs.row;
+        scrolled = LineFeedCheck();
+        moved = true;
+        ++i;
+        continue;
+      }
+      if (b == 13) {
+        vs.column = 1;
+        moved = true;
+        ++i;
+        continue;
+      }
       if (vs.column > 80) {
         if (vs.autoWrap) {
           vs.column = 1;
@@ -219,17 +238,38 @@ void VsPutBytes(const uint8_t* bytes, int length) {
           vs.column = 80;
         }
       }
-      int32_t offset = (vs.row - 1) * kRowBytes + (vs.column - 1) * 2;
-      vs.cells[offset] = b;
-      vs.cells[offset + 1] = vs.attribute;
-      MarkDirty(offset, offset + 1);
-      ++vs.column;
+      // The first glyph, then the glyphs after it that fit in the row.
+      int32_t start = (vs.row - 1) * kRowBytes + (vs.column - 1) * 2;
+      uint8_t* cell = vs.cells + start;
+      uint8_t attribute = vs.attribute;
+      cell[0] = b;
+      cell[1] = attribute;
+      if (b < 32) moved = true;
+      ++i;
+      int32_t written = 1;
+      if (scrolled) {
+        // Under light load every scroll is shown at once; under heavy load
+        // the screen thread collects several scrolls into one write.
+        flush = true;
+      } else {
+        int32_t room = 80 - vs.column;
+        while (written <= room && i < length) {
+          uint8_t g = bytes[i];
+          if (g == 8 || g == 10 || g == 13) break;
+          if (g < 32) moved = true;
+          cell[2 * written] = g;
+          cell[2 * written + 1] = attribute;
+          ++written;
+          ++i;
+        }
+      }
+      vs.column += written;
+      MarkDirty(start, start + 2 * written - 1);
+      if (flush) break;
     }
     VsUnlock();
-    if (b < 32) CursorMoved();
-    // Under light load every scroll is shown at once; under heavy load
-    // the screen thread collects several scrolls into one write.
-    if (scrolled && b != 10 && b != 8 && b != 13) {
+    if (moved) CursorMoved();
+    if (flush) {
       if (Backlog() < kScrollFlushBacklog)
         while (VsPending()) VsFlush();
       scrolled = false;
