@@ -66,9 +66,7 @@ if(KR_DESKTOP)
   foreach(n 0 1 2 3 4 5)
     install(FILES ${CMAKE_BINARY_DIR}/install/BUNDLE${n} DESTINATION ${KR_PKG_LIBDIR})
   endforeach()
-  set(KR_INSTALLER_PATH "${CMAKE_INSTALL_PREFIX}/${KR_PKG_LIBDIR}/orvena-installer")
-  configure_file(${CMAKE_SOURCE_DIR}/packaging/orvena-install.in ${CMAKE_BINARY_DIR}/packaging/orvena-install @ONLY)
-  install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/orvena-install DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/orvena-install DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 # Everything the package installs, so scripts/package.sh can build just that.
