@@ -1,12 +1,18 @@
 // The scroll-back list.
 #include "capture/scrollback.h"
 
+#include <ctime>
+
 #include "capture/capture_output.h"
 #include "config/config.h"
 
 Scrollback gScrollback;
 
 namespace {
+
+uint32_t SystemSeconds() { return static_cast<uint32_t>(std::time(nullptr)); }
+
+uint32_t (*gClock)() = SystemSeconds;
 
 void FreeAll() {
   ScrollbackLine* line = gScrollback.oldest;
@@ -41,7 +47,7 @@ void ScrollbackAdd(const char* text) {
   // The line is kept before it goes to the capture outputs, so that a notice
   // of a failed capture follows it in the scroll-back.
   if (gConfig.Options.ScrollBack) {
-    auto* node = new ScrollbackLine{std::move(line), gScrollback.count + 1, nullptr, gScrollback.newest};
+    auto* node = new ScrollbackLine{std::move(line), gScrollback.count + 1, gClock(), nullptr, gScrollback.newest};
     ++gScrollback.count;
     if (gScrollback.newest)
       gScrollback.newest->next = node;
@@ -53,6 +59,8 @@ void ScrollbackAdd(const char* text) {
   }
   CaptureOutputText(trimmed.c_str());
 }
+
+void ScrollbackSetClock(uint32_t (*clock)()) { gClock = clock ? clock : SystemSeconds; }
 
 void ScrollbackClear() {
   FreeAll();

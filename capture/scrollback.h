@@ -7,6 +7,7 @@
 struct ScrollbackLine {
   std::string text;  // at most 80 characters, trailing spaces kept
   int32_t number;
+  uint32_t time;             // when the line arrived: seconds since 1970 (UTC)
   ScrollbackLine* next;      // newer
   ScrollbackLine* previous;  // older
 };
@@ -27,7 +28,12 @@ struct Scrollback {
 
 extern Scrollback gScrollback;
 
+// Keeps a finished line, stamped with the clock's time, and hands it to the
+// capture outputs.
 void ScrollbackAdd(const char* text);
+// The clock that stamps new lines (seconds since 1970); null puts back the
+// system clock.  Tests set one of their own.
+void ScrollbackSetClock(uint32_t (*clock)());
 void ScrollbackClear();
 void ScrollbackReset();
 void ScrollbackStop();

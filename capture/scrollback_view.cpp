@@ -5,11 +5,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "config/config.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/file_save.h"
 #include "platform/keyboard.h"
 #include "port/port_driver.h"
 #include "screen/console.h"
@@ -22,7 +24,10 @@ ScrollbackViewState gScrollbackView;
 namespace {
 
 constexpr const char* kViewerHelp =
-    "\xB1 [S]ave \xB1 [C]lear \xB1 [B]egin block \xB1 [E]nd \xB1 [Q]uote \xB1 [F]ind \xB1 [A]gain  \xB1 ESC \xB1";
+    "\xB1 [S]ave [C]lear [B]egin [E]nd [Q]uote [F]ind [A]gain [T]imes [J]ump to time ESC";
+
+// The width of the time column, "HH:MM:SS ".
+constexpr int kTimeColumn = 9;
 
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -49,17 +54,21 @@ bool InBlock(const ScrollbackLine* line) {
   return v.begin && v.end && line->number >= v.begin && line->number <= v.end;
 }
 
-void DrawRow(int row, const ScrollbackLine* line, const ScrollbackLine* current) {
+// One line on a row: with the time column the text is shifted right behind
+// the time and cut at the right edge, and the current line's marker takes
+// the blank after the time instead of the first character.
+void DrawRow(int row, const ScrollbackLine* line, const ScrollbackLine* current, bool showTimes) {
   uint8_t cells[160];
   if (!line) {
     std::memset(cells, 0, sizeof cells);
   } else {
     uint8_t attr = line == current || InBlock(line) ? 0x70 : 0x07;
+    std::string shown = showTimes ? ScrollbackTimeText(line->time) + " " + line->text : line->text;
     for (int c = 0; c < 80; ++c) {
-      cells[2 * c] = c < static_cast<int>(line->text.size()) ? static_cast<uint8_t>(line->text[c]) : ' ';
+      cells[2 * c] = c < static_cast<int>(shown.size()) ? static_cast<uint8_t>(shown[c]) : ' ';
       cells[2 * c + 1] = attr;
     }
-    if (line == current) cells[0] = 0x10;
+    if (line == current) cells[showTimes ? 2 * (kTimeColumn - 1) : 0] = 0x10;
   }
   DisplayWriteCells(row - 1, 0, cells, 80);
 }
@@ -72,7 +81,9 @@ bool AskFile(const char* title, std::string* path) {
     CONFIG_SET_TEXT(text, CONFIG_TEXT(cfg.Options.ScrollBackFile));
     if (Prompt(text, title, 5) != 0) return false;
     CONFIG_SET_TEXT(cfg.Options.ScrollBackFile, text);
-    FILE* probe = std::fopen(text, "w");
+    // Appending creates a missing file without emptying an existing one
+    // before the save replaces it.
+    FILE* probe = std::fopen(text, "a");
     if (probe) {
       std::fclose(probe);
       *path = text;
@@ -87,7 +98,30 @@ void SaveRange(const char* title, ScrollbackLine* begin, ScrollbackLine* end) {
   char line[81];
   std::snprintf(line, sizeof line, "%-79s\xB1", "\xB1 Saving scroll back...");
   StatusMessage(line, gConfig.Display.StatusLineRow);
-  ScrollbackWriteFile(path, begin, end);
+  ScrollbackWriteFile(path, begin, end, gScrollbackView.showTimes);
+}
+
+// Puts a notice on the status row in place of the viewer's help.
+void Notice(const char* text) {
+  char line[81];
+  std::snprintf(line, sizeof line, "%-80s", text);
+  StatusMessage(line, gConfig.Display.StatusLineRow);
+}
+
+// Asks for a time of day, offering the current line's; the line it finds,
+// or null (with a notice) when the text is no time or no line arrived then.
+ScrollbackLine* AskTime(const ScrollbackLine* current) {
+  char text[81];
+  std::snprintf(text, sizeof text, "%s", ScrollbackTimeText(current->time).c_str());
+  if (Prompt(text, "Jump to time (HH:MM or HH:MM:SS)?", 5) != 0) return nullptr;
+  uint32_t time;
+  if (!ScrollbackParseTime(text, static_cast<uint32_t>(std::time(nullptr)), &time)) {
+    Notice("\xB1 Not a time: give HH:MM or HH:MM:SS.");
+    return nullptr;
+  }
+  ScrollbackLine* line = ScrollbackFindTime(time);
+  if (!line) Notice("\xB1 No line arrived at or after that time today.");
+  return line;
 }
 
 }  // namespace
@@ -109,17 +143,65 @@ ScrollbackLine* ScrollbackFind(ScrollbackLine* from, const std::string& text) {
   return gScrollback.oldest;
 }
 
-bool ScrollbackWriteFile(const std::string& path, ScrollbackLine* begin, ScrollbackLine* end) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return false;
-  std::fputs("Kestrune Scroll-Back Save\n\n", f);
+bool ScrollbackWriteFile(const std::string& path, ScrollbackLine* begin, ScrollbackLine* end, bool withTimes) {
+  std::string text = "Kestrune Scroll-Back Save\n\n";
   for (ScrollbackLine* line = begin; line; line = line->next) {
-    std::fputs(Trimmed(line->text).c_str(), f);
-    std::fputc('\n', f);
+    if (withTimes) text += ScrollbackTimeText(line->time) + " ";
+    text += Trimmed(line->text);
+    text += '\n';
     if (line == end) break;
   }
-  bool ok = !std::ferror(f);
-  return std::fclose(f) == 0 && ok;
+  return FileSaveWhole(path, text) == 0;
+}
+
+std::string ScrollbackTimeText(uint32_t time) {
+  std::time_t t = static_cast<std::time_t>(time);
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return "--:--:--";
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+bool ScrollbackParseTime(const std::string& text, uint32_t now, uint32_t* time) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  std::string t = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+  // One or two digits of hours, then two of minutes and maybe of seconds.
+  int parts[3] = {0, 0, 0};
+  int count = 0;
+  size_t at = 0;
+  while (count < 3) {
+    size_t digits = 0;
+    int value = 0;
+    while (at < t.size() && std::isdigit(static_cast<unsigned char>(t[at])) && digits < 2) {
+      value = value * 10 + (t[at++] - '0');
+      ++digits;
+    }
+    if (digits == 0 || (count > 0 && digits != 2)) return false;
+    parts[count++] = value;
+    if (at == t.size()) break;
+    if (t[at++] != ':') return false;
+    if (at == t.size()) return false;
+  }
+  if (at != t.size() || count < 2 || parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return false;
+  std::time_t n = static_cast<std::time_t>(now);
+  std::tm day{};
+  if (!localtime_r(&n, &day)) return false;
+  day.tm_hour = parts[0];
+  day.tm_min = parts[1];
+  day.tm_sec = parts[2];
+  day.tm_isdst = -1;
+  std::time_t atTime = std::mktime(&day);
+  if (atTime < 0) return false;
+  *time = static_cast<uint32_t>(atTime);
+  return true;
+}
+
+ScrollbackLine* ScrollbackFindTime(uint32_t time) {
+  for (ScrollbackLine* line = gScrollback.oldest; line; line = line->next)
+    if (line->time >= time) return line;
+  return nullptr;
 }
 
 void ScrollbackSave() { SaveRange("Enter File For Scroll-Back Save", gScrollback.oldest, gScrollback.newest); }
@@ -181,6 +263,7 @@ void ScrollbackView() {
   ScrollbackLine* drawnCurrent = nullptr;
   int32_t drawnBegin = 0, drawnEnd = 0;
   bool leave = false;
+  bool notice = false;  // a notice stands on the status row until the next key
   while (!leave) {
     if (!gScrollback.newest || !gScrollback.inUse) {
       DisplayFillCells(0, 0, 0, 0, 80 * rows);
@@ -195,7 +278,7 @@ void ScrollbackView() {
       ScrollbackLine* line = first;
       for (int row = 1; row <= rows; ++row) {
         bool near = !sameFrame || (line && (line == current || line == drawnCurrent));
-        if (near) DrawRow(row, line, current);
+        if (near) DrawRow(row, line, current, v.showTimes);
         if (line) line = line->next;
       }
       drawnFirst = first;
@@ -204,6 +287,10 @@ void ScrollbackView() {
       drawnEnd = v.end;
     }
     uint16_t key = GetKey(0);
+    if (notice) {
+      StatusMessage(kViewerHelp, cfg.Display.StatusLineRow);
+      notice = false;
+    }
     switch (key) {
       case kKeyEscape:
         leave = true;
@@ -238,6 +325,20 @@ void ScrollbackView() {
       case 0x1E61:
       case 0x1E41:
         if (current) current = ScrollbackFind(current, v.searchText);
+        break;
+      case 0x1474:
+      case 0x1454:
+        v.showTimes = !v.showTimes;
+        drawnCurrent = nullptr;  // every row changes
+        break;
+      case 0x246A:
+      case 0x244A:
+        if (current) {
+          ScrollbackLine* found = AskTime(current);
+          notice = !found;
+          if (found) current = first = found;
+          drawnCurrent = nullptr;  // the prompt covered the page
+        }
         break;
       case 0x3062:
       case 0x3042:
