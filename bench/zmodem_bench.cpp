@@ -1,22 +1,30 @@
 // Zmodem throughput and processor cost against the stock sz/rz programs: one
-// random file (64 MiB unless told) goes three ways over a Unix stream socket
-//   download  sz on the far end of Port 9 -> ZmodemReceive through the port driver
+// random file (64 MiB unless told) goes three ways over each of two channels,
+// a Unix stream socket and a pseudo-terminal pair:
+//   download  sz on the far end of the line -> ZmodemReceive through the port
+//             driver (Port 9 on the socket; COM1 on the pty's slave, as a
+//             serial line, with sz on the master)
 //   upload    ZmodemSendFile through the port driver -> rz on the far end
-//   baseline  sz -> rz over a socketpair, no krterm code involved
-//   batch     200 files of 4 KiB, one ZmodemSendFile call each -> rz (the
-//             cost of the pauses between frames, not of the data)
+//   baseline  sz -> rz over a socketpair, or sz on a pty master and rz on its
+//             slave, no krterm code involved
+//   batch     200 files of 4 KiB, one ZmodemSendFile call each -> rz over the
+//             socket (the cost of the pauses between frames, not of the data)
 // and each received copy is compared with the source.  CPU time counts both
 // ends: this process (all its threads) plus the peer program, or both peer
 // programs for the baseline.
 //
 // Usage: zmodem_bench [MiB] [--runs N] [--only download|upload|baseline|batch]
-// Figures are the median of the runs; --only runs one path (for profiling).
+//                     [--channel socket|pty]
+// Figures are the median of the runs; --only runs one path and --channel one
+// channel (for profiling).
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <signal.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -25,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -65,15 +74,73 @@ struct Figures {
   double cpu() const { return ownCpu + peerCpu; }
 };
 
-// Port 9 on a fresh connection to the listening peer, with the reader
-// thread, for the lifetime of the object.
+enum class Channel { Socket, Pty };
+
+const char* ChannelName(Channel c) { return c == Channel::Socket ? "socket" : "pty"; }
+
+// A pseudo-terminal pair in raw mode: the master for the far end, the
+// slave's path for the port driver (or the slave opened for the baseline's
+// second program).
+class PtyPair {
+ public:
+  PtyPair() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) Fail("cannot open a pseudo-terminal");
+    const char* name = ptsname(master_);
+    if (!name) Fail("no pseudo-terminal slave name");
+    slavePath_ = name;
+    // Raw from the start: the slave's settings hold while nobody has it
+    // open only if someone keeps it open, so the holder stays open too.
+    holder_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (holder_ < 0) Fail("cannot open " + slavePath_);
+    MakeRaw(holder_);
+  }
+  ~PtyPair() {
+    if (holder_ >= 0) ::close(holder_);
+    if (master_ >= 0) ::close(master_);
+  }
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+
+  static void MakeRaw(int fd) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) Fail("tcgetattr failed on the pseudo-terminal");
+    cfmakeraw(&t);
+    cfsetspeed(&t, B115200);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &t) != 0) Fail("tcsetattr failed on the pseudo-terminal");
+  }
+
+  int master() const { return master_; }
+  int slave() const { return holder_; }
+  const std::string& slavePath() const { return slavePath_; }
+
+ private:
+  int master_ = -1;
+  int holder_ = -1;
+  std::string slavePath_;
+};
+
+// The port open on the channel with the reader thread, for the lifetime of
+// the object: Port 9 on a fresh connection to the listening peer, or COM1
+// on a fresh pty's slave.  farEnd() is the descriptor for the peer program.
 class Line {
  public:
-  explicit Line(SocketPeer& peer) : peer_(peer) {
-    PortOpen(9, kSpeed, 0, 8, 1);
-    if (!peer.Accept()) {
-      PortClose();
-      Fail("the port driver did not connect to the socket");
+  Line(Channel channel, SocketPeer& peer) : channel_(channel), peer_(peer) {
+    if (channel == Channel::Socket) {
+      gConfig.Line.Port = 9;
+      PortOpen(9, kSpeed, 0, 8, 1);
+      if (!peer.Accept()) {
+        PortClose();
+        Fail("the port driver did not connect to the socket");
+      }
+    } else {
+      pty_ = std::make_unique<PtyPair>();
+      setenv("KRTERM_COM1", pty_->slavePath().c_str(), 1);
+      gConfig.Line.Port = 1;
+      PortOpen(1, kSpeed, 0, 8, 1);
+      if (PortCurrent() != 1) Fail("the port driver did not open " + pty_->slavePath());
     }
     PortReaderStart();
   }
@@ -83,11 +150,14 @@ class Line {
     PortReaderStop();
     PortClose();
     PortFlushInput();
-    peer_.CloseClient();
+    if (channel_ == Channel::Socket) peer_.CloseClient();
   }
+  int farEnd() const { return channel_ == Channel::Socket ? peer_.client() : pty_->master(); }
 
  private:
+  Channel channel_;
   SocketPeer& peer_;
+  std::unique_ptr<PtyPair> pty_;
 };
 
 class Bench {
@@ -98,18 +168,17 @@ class Bench {
     source_ = dir_.File(std::string("src/") + kFileName);
     WriteRandomFile(source_, bytes);
     for (int i = 0; i < kBatchFiles; ++i) WriteRandomFile(BatchFile("batch", i), kBatchFileBytes);
-    gConfig.Line.Port = 9;
     std::snprintf(gConfig.Line.PipeName, sizeof gConfig.Line.PipeName, "%s", peer_.path().c_str());
   }
 
-  Figures Download() {
+  Figures Download(Channel channel) {
     std::string target = Fresh("down");
     Figures f;
     {
-      Line line(peer_);
+      Line line(channel, peer_);
       auto t0 = Clock::now();
       double c0 = ProcessCpuSeconds();
-      Peer sz("sz (download)", peer_.client(), dir_.File("src"), {kSz, "-q", kFileName});
+      Peer sz("sz (download)", line.farEnd(), dir_.File("src"), {kSz, "-q", kFileName});
       ProgressEvents events;
       PortLink link(&events);
       if (ZmodemReceive(link, dir_.File("down"), kSpeed, true, false, false, "%f.%1e%n", kResumeOff) !=
@@ -123,14 +192,14 @@ class Bench {
     return f;
   }
 
-  Figures Upload() {
+  Figures Upload(Channel channel) {
     std::string target = Fresh("up");
     Figures f;
     {
-      Line line(peer_);
+      Line line(channel, peer_);
       auto t0 = Clock::now();
       double c0 = ProcessCpuSeconds();
-      Peer rz("rz (upload)", peer_.client(), dir_.File("up"), {kRz, "-q"});
+      Peer rz("rz (upload)", line.farEnd(), dir_.File("up"), {kRz, "-q"});
       ProgressEvents events;
       PortLink link(&events);
       if (ZmodemSendFile(link, source_, true, kSpeed, true, false) != TransferResult::Complete)
@@ -147,10 +216,10 @@ class Bench {
     for (int i = 0; i < kBatchFiles; ++i) ::unlink(BatchFile("batchup", i).c_str());
     Figures f;
     {
-      Line line(peer_);
+      Line line(Channel::Socket, peer_);
       auto t0 = Clock::now();
       double c0 = ProcessCpuSeconds();
-      Peer rz("rz (batch)", peer_.client(), dir_.File("batchup"), {kRz, "-q"});
+      Peer rz("rz (batch)", line.farEnd(), dir_.File("batchup"), {kRz, "-q"});
       ProgressEvents events;
       for (int i = 0; i < kBatchFiles; ++i) {
         PortLink link(&events);
@@ -169,16 +238,25 @@ class Bench {
     return f;
   }
 
-  Figures Baseline() {
+  Figures Baseline(Channel channel) {
     std::string target = Fresh("base");
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) Fail("socketpair failed");
     Figures f;
+    int sv[2];
+    std::unique_ptr<PtyPair> pty;
+    if (channel == Channel::Socket) {
+      if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) Fail("socketpair failed");
+    } else {
+      pty = std::make_unique<PtyPair>();
+      sv[0] = pty->master();
+      sv[1] = pty->slave();
+    }
     auto t0 = Clock::now();
     Peer sz("sz (baseline)", sv[0], dir_.File("src"), {kSz, "-q", kFileName});
     Peer rz("rz (baseline)", sv[1], dir_.File("base"), {kRz, "-q"});
-    close(sv[0]);
-    close(sv[1]);
+    if (channel == Channel::Socket) {
+      close(sv[0]);
+      close(sv[1]);
+    }
     f.peerCpu = sz.Reap();
     f.peerCpu += rz.Reap();
     f.wall = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -237,16 +315,24 @@ Summary Summarise(const std::vector<Figures>& runs) {
 namespace {
 
 // Runs the transfers and prints the table.
-void Measure(size_t mebibytes, int runs, const std::string& only) {
+void Measure(size_t mebibytes, int runs, const std::string& only, const std::string& channelOnly) {
   if (access(kSz, X_OK) != 0 || access(kRz, X_OK) != 0) Fail("needs sz and rz at /usr/bin");
   Bench bench(mebibytes << 20);
-  std::vector<Figures> down, up, base, batch;
+  constexpr Channel kChannels[] = {Channel::Socket, Channel::Pty};
+  struct PerChannel {
+    std::vector<Figures> down, up, base;
+  } per[2];
+  std::vector<Figures> batch;
   auto wanted = [&only](const char* path) { return only.empty() || only == path; };
   for (int r = 0; r < runs; ++r) {
-    if (wanted("download")) down.push_back(bench.Download());
-    if (wanted("upload")) up.push_back(bench.Upload());
-    if (wanted("baseline")) base.push_back(bench.Baseline());
-    if (wanted("batch")) batch.push_back(bench.UploadBatch());
+    for (int c = 0; c < 2; ++c) {
+      Channel channel = kChannels[c];
+      if (!channelOnly.empty() && channelOnly != ChannelName(channel)) continue;
+      if (wanted("download")) per[c].down.push_back(bench.Download(channel));
+      if (wanted("upload")) per[c].up.push_back(bench.Upload(channel));
+      if (wanted("baseline")) per[c].base.push_back(bench.Baseline(channel));
+    }
+    if (wanted("batch") && (channelOnly.empty() || channelOnly == "socket")) batch.push_back(bench.UploadBatch());
   }
 
   const double mib = static_cast<double>(mebibytes);
@@ -255,18 +341,22 @@ void Measure(size_t mebibytes, int runs, const std::string& only) {
       "CPU counts both ends (krterm's process + peer, or sz + rz for the baseline)\n",
       mebibytes, runs, runs == 1 ? "" : "s");
   std::printf("%-34s %8s %8s %12s %10s %10s\n", "path", "wall s", "MiB/s", "CPU ms/MiB", "krterm s", "peer s");
-  struct Row {
-    const char* name;
-    const std::vector<Figures>* runs;
-  };
-  const Row rows[] = {{"download  sz -> krterm (Port 9)", &down},
-                      {"upload    krterm (Port 9) -> rz", &up},
-                      {"baseline  sz -> rz (socketpair)", &base}};
-  for (const Row& row : rows) {
-    if (row.runs->empty()) continue;
-    Summary s = Summarise(*row.runs);
-    std::printf("%-34s %8.3f %8.1f %12.3f %10.3f %10.3f\n", row.name, s.wall, mib / s.wall, 1000 * s.cpu / mib,
-                s.ownCpu, s.peerCpu);
+  for (int c = 0; c < 2; ++c) {
+    const PerChannel& p = per[c];
+    const bool socket = kChannels[c] == Channel::Socket;
+    struct Row {
+      const char* name;
+      const std::vector<Figures>* runs;
+    };
+    const Row rows[] = {{socket ? "download  sz -> krterm (Port 9)" : "download  sz -> krterm (pty COM1)", &p.down},
+                        {socket ? "upload    krterm (Port 9) -> rz" : "upload    krterm (pty COM1) -> rz", &p.up},
+                        {socket ? "baseline  sz -> rz (socketpair)" : "baseline  sz -> rz (pty pair)", &p.base}};
+    for (const Row& row : rows) {
+      if (row.runs->empty()) continue;
+      Summary s = Summarise(*row.runs);
+      std::printf("%-34s %8.3f %8.1f %12.3f %10.3f %10.3f\n", row.name, s.wall, mib / s.wall, 1000 * s.cpu / mib,
+                  s.ownCpu, s.peerCpu);
+    }
   }
   if (!batch.empty()) {
     Summary s = Summarise(batch);
@@ -275,28 +365,34 @@ void Measure(size_t mebibytes, int runs, const std::string& only) {
                 1000 * s.cpu / (kBatchFiles * kBatchFileBytes / 1048576.0), s.ownCpu, s.peerCpu,
                 1000 * s.wall / kBatchFiles);
   }
-  if (base.empty()) return;
-  Summary b = Summarise(base);
-  for (const std::vector<Figures>* ours : {&down, &up}) {
-    if (ours->empty()) continue;
-    Summary s = Summarise(*ours);
-    std::printf("%-8s vs baseline: throughput %.2fx, CPU per MiB %.2fx\n", ours == &down ? "download" : "upload",
-                b.wall / s.wall, s.cpu / b.cpu);
+  for (int c = 0; c < 2; ++c) {
+    const PerChannel& p = per[c];
+    if (p.base.empty()) continue;
+    Summary b = Summarise(p.base);
+    for (const std::vector<Figures>* ours : {&p.down, &p.up}) {
+      if (ours->empty()) continue;
+      Summary s = Summarise(*ours);
+      std::printf("%-8s %-6s vs baseline: throughput %.2fx, CPU per MiB %.2fx\n",
+                  ours == &p.down ? "download" : "upload", ChannelName(kChannels[c]), b.wall / s.wall,
+                  s.cpu / b.cpu);
+    }
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* usage = "usage: %s [MiB] [--runs N] [--only download|upload|baseline|batch]\n";
+  const char* usage = "usage: %s [MiB] [--runs N] [--only download|upload|baseline|batch] [--channel socket|pty]\n";
   size_t mebibytes = 64;
   int runs = 1;
-  std::string only;
+  std::string only, channel;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
+    } else if (std::strcmp(argv[i], "--channel") == 0 && i + 1 < argc) {
+      channel = argv[++i];
     } else if (argv[i][0] != '-') {
       mebibytes = static_cast<size_t>(std::atol(argv[i]));
     } else {
@@ -304,7 +400,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (mebibytes == 0 || runs < 1 || !(only.empty() || only == "download" || only == "upload" || only == "baseline" || only == "batch")) {
+  if (mebibytes == 0 || runs < 1 || !(only.empty() || only == "download" || only == "upload" || only == "baseline" || only == "batch") ||
+      !(channel.empty() || channel == "socket" || channel == "pty")) {
     std::fprintf(stderr, usage, argv[0]);
     return 2;
   }
@@ -320,7 +417,7 @@ int main(int argc, char** argv) {
   ProgressOpen();
   int status = 0;
   try {
-    Measure(mebibytes, runs, only);
+    Measure(mebibytes, runs, only, channel);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zmodem_bench: %s\n", e.what());
     status = 1;

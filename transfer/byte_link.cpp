@@ -1,6 +1,8 @@
-// The byte link's shared part: the events it carries and the bytes handed
-// back to the terminal.
+// The byte link's shared part: the events it carries, the bytes handed back
+// to the terminal, and the plain wait for the far side's answer.
 #include "transfer/byte_link.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -19,4 +21,8 @@ void ByteLink::HandBack(const std::string& bytes) {
   if (Holding()) rest.append(reinterpret_cast<const char*>(held_), static_cast<size_t>(heldEnd_ - held_));
   DropHeld();
   if (!rest.empty()) PassOn(rest);
+}
+
+void ByteLink::AwaitInput(int ms) {
+  for (int waited = 0; waited < ms && !InputWaiting(); waited += 10) Pause(std::min(10, ms - waited));
 }

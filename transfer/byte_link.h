@@ -33,8 +33,26 @@ class ByteLink {
   }
   // True when a byte can be read at once; never once the transfer stops.
   bool InputWaiting() { return !blocked_ && (Holding() || MoreWaiting()); }
+  // The bytes already held, to be scanned in place (none while the
+  // transfer stops); Skip takes `count` of them as read.
+  const uint8_t* HeldData() const { return held_; }
+  size_t HeldCount() const { return blocked_ ? 0 : static_cast<size_t>(heldEnd_ - held_); }
+  void Skip(size_t count) { held_ += count; }
   virtual void Write(const uint8_t* data, int length) = 0;
+  // A write that may wait inside the link (a streamed subpacket, more of
+  // the same stream following at once): the line has it no later than the
+  // link's next write, pause, wait, flush, break or read of bytes it does
+  // not hold.  This one writes at once.
+  virtual void WriteStreamed(const uint8_t* data, int length) { Write(data, length); }
   virtual void Pause(int ms) = 0;
+  // Waits up to `ms` for the far side: returns as soon as a byte can be
+  // read (or the transfer stops).  This one pauses 10 ms at a time between
+  // looks; a link that can be woken by arriving bytes waits for them.
+  virtual void AwaitInput(int ms);
+  // Gives the bytes written up to `ms` to leave before a FlushOutput could
+  // drop them.  This one pauses the whole time; a line whose flush cannot
+  // touch what was written returns at once.
+  virtual void LetOutputLeave(int ms) { Pause(ms); }
   virtual void FlushInput() = 0;
   virtual void FlushOutput() = 0;
   virtual void SendBreak() {}

@@ -1,29 +1,68 @@
-// The transfer events inside the terminal: the progress window, the usage
-// log, the resume pop-up and the watchdog over the keyboard and the carrier.
+// The transfer events inside the terminal: the progress window (the byte
+// count drawn a few times a second), the usage log, the resume pop-up and
+// the watchdog over the keyboard and the carrier.
 #include "transfer/progress_events.h"
 
 #include <cstdint>
 
 #include "capture/capture_state.h"
 #include "config/config.h"
+#include "platform/clock.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "port/port_driver.h"
 #include "transfer/front_end.h"
 #include "transfer/progress.h"
 
-void ProgressEvents::Begin(TransferDirection direction) { ProgressReset(direction); }
+ProgressEvents::~ProgressEvents() { ShowHeldBytes(); }
+
+void ProgressEvents::Begin(TransferDirection direction) {
+  holding_ = false;
+  shown_ = false;
+  ProgressReset(direction);
+}
 
 void ProgressEvents::FileStart(const std::string& name, long size) {
+  ShowHeldBytes();
   ProgressFileName(name);
   ProgressFileSize(size);
 }
 
-void ProgressEvents::Bytes(long count) { ProgressBytes(count); }
+// The engines report after every block; drawing the window (and the status
+// socket's records) that often costs more than the data, so a growing count
+// is drawn a few times a second.
+void ProgressEvents::Bytes(long count) {
+  uint32_t now = ClockMs();
+  long size = gProgress.fileSize;
+  bool due = !shown_ || count < 1024 || count < shownCount_ || (size >= 0 && count >= size) ||
+                 now - shownAt_ >= kBytesIntervalMs;
+  if (!due) {
+    holding_ = true;
+    heldCount_ = count;
+    return;
+  }
+  holding_ = false;
+  shown_ = true;
+  shownCount_ = count;
+  shownAt_ = now;
+  ProgressBytes(count);
+}
 
-void ProgressEvents::Status(const std::string& text) { ProgressStatus(text); }
+void ProgressEvents::ShowHeldBytes() {
+  if (!holding_) return;
+  holding_ = false;
+  shownCount_ = heldCount_;
+  shownAt_ = ClockMs();
+  ProgressBytes(heldCount_);
+}
+
+void ProgressEvents::Status(const std::string& text) {
+  ShowHeldBytes();
+  ProgressStatus(text);
+}
 
 void ProgressEvents::Error(const std::string& text, int errorCount) {
+  ShowHeldBytes();
   ProgressError(text);
   ProgressErrorCount(errorCount);
 }

@@ -1,7 +1,8 @@
 // The two checks of the Zmodem frames: CRC-16 (polynomial 0x1021, register
 // from 0, most significant bit first, sent high byte first) and CRC-32 (the
 // reflected 0xEDB88320, register from 0xFFFFFFFF, complement sent low byte
-// first).  Both run through 256-entry tables built at compile time.
+// first).  Both run through 256-entry tables built at compile time; the
+// whole-buffer CRC-32 takes eight bytes a step through eight such tables.
 #pragma once
 
 #include <array>
@@ -28,6 +29,17 @@ constexpr std::array<uint32_t, 256> MakeCrc32Table() {
     table[i] = crc;
   }
   return table;
+}
+
+// Table k gives the register's contribution of a byte that has k more bytes
+// behind it in the same eight-byte step.
+constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrc32Slices() {
+  std::array<std::array<uint32_t, 256>, 8> slices{};
+  slices[0] = MakeCrc32Table();
+  for (int k = 1; k < 8; ++k)
+    for (unsigned i = 0; i < 256; ++i)
+      slices[k][i] = (slices[k - 1][i] >> 8) ^ slices[0][slices[k - 1][i] & 0xFF];
+  return slices;
 }
 
 }  // namespace zcrc_detail

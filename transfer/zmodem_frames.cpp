@@ -1,5 +1,7 @@
 // The Zmodem frame layer: header and subpacket encoders, the escaping
-// table, the ZDLE decoder and the header hunt with its garbage budget.
+// table, the ZDLE decoder (byte by byte, and for the Zmodem engine's
+// subpackets whole runs between ZDLEs) and the header hunt with its garbage
+// budget.
 #include "transfer/zmodem_frames.h"
 
 #include <algorithm>
@@ -72,9 +74,7 @@ void ZFramer::SetControlEscape(bool on) {
   if (user_ == ZUser::XYEngine) escape_ = controlEscape_ ? kEscapeXYControl.data() : kEscapeXY.data();
 }
 
-void ZFramer::PauseForReply(int ms) {
-  for (int waited = 0; waited < ms && !link_.InputWaiting(); waited += 10) link_.Pause(std::min(10, ms - waited));
-}
+void ZFramer::PauseForReply(int ms) { link_.AwaitInput(ms); }
 
 void ZFramer::DropStale() {
   if (link_.InputWaiting()) link_.FlushInput();
@@ -136,14 +136,18 @@ void ZFramer::SendBinaryHeader(int type, const uint8_t header[4]) {
     Escape(static_cast<uint8_t>(crc >> 8), &out);
     Escape(static_cast<uint8_t>(crc), &out);
   }
-  link_.Write(reinterpret_cast<const uint8_t*>(out.data()), static_cast<int>(out.size()));
-  if (user_ == ZUser::XYEngine || type == ZDATA) return;
-  // ZFILE's subpacket follows at once, so its pause is whole; after the
-  // others the receiver's answer is all that comes next.
-  if (type == ZFILE)
-    link_.Pause(500);
+  // The Zmodem engine's ZDATA header and the streamed subpackets after it
+  // may be gathered by the link; everything else goes out at once.
+  if (user_ == ZUser::ZmodemEngine && type == ZDATA)
+    link_.WriteStreamed(reinterpret_cast<const uint8_t*>(out.data()), static_cast<int>(out.size()));
   else
-    PauseForReply(500);
+    link_.Write(reinterpret_cast<const uint8_t*>(out.data()), static_cast<int>(out.size()));
+  // ZDATA and ZFILE are followed at once by their subpackets, which the
+  // receiver reads before it answers anything: waiting there would only
+  // delay the frame.  After the others the receiver's answer is all that
+  // comes next.
+  if (user_ == ZUser::XYEngine || type == ZDATA || type == ZFILE) return;
+  PauseForReply(500);
 }
 
 uint8_t* ZFramer::EscapeInto(uint8_t byte, uint8_t* out) {
@@ -164,7 +168,19 @@ void ZFramer::SendData(const uint8_t* data, int length, uint8_t frameEnd) {
   if (sendBuffer_.size() < need) sendBuffer_.resize(need);
   uint8_t* start = sendBuffer_.data();
   uint8_t* p = start;
-  for (int i = 0; i < length; ++i) p = EscapeInto(data[i], p);
+  // EscapeInto's rule, with the table and the last byte sent kept local.
+  const uint8_t* rules = escape_;
+  uint8_t last = lastSent_;
+  for (int i = 0; i < length; ++i) {
+    uint8_t byte = data[i];
+    uint8_t rule = rules[byte];
+    if (rule != 0 && (rule == 1 || (last & 0x7F) == '@')) {
+      *p++ = ZDLE;
+      byte ^= 0x40;
+    }
+    *p++ = byte;
+    last = byte;
+  }
   *p++ = ZDLE;
   *p++ = frameEnd;
   lastSent_ = frameEnd;
@@ -177,7 +193,10 @@ void ZFramer::SendData(const uint8_t* data, int length, uint8_t frameEnd) {
     p = EscapeInto(static_cast<uint8_t>(crc), p);
   }
   if (frameEnd == ZCRCW) *p++ = kXon;
-  link_.Write(start, static_cast<int>(p - start));
+  if (user_ == ZUser::ZmodemEngine && frameEnd == ZCRCG)
+    link_.WriteStreamed(start, static_cast<int>(p - start));
+  else
+    link_.Write(start, static_cast<int>(p - start));
   if (frameEnd == ZCRCW && user_ == ZUser::ZmodemEngine) PauseForReply(500);
 }
 
@@ -389,9 +408,28 @@ int ZFramer::HuntHeader(uint8_t header[4]) {
 int ZFramer::ReadSubpacket(uint8_t* buffer, int max) {
   received = 0;
   bool with32 = frameIndicator == ZBIN32;
-  uint16_t crc16 = 0;
-  uint32_t crc32reg = 0xFFFFFFFFu;
+  // In the Zmodem engine only ZDLE means anything inside a subpacket: the
+  // run of bytes the link already holds up to the next one is the data
+  // itself and is copied whole.  The checks run over the data once the
+  // frame end has come.
+  const bool runs = user_ == ZUser::ZmodemEngine;
   for (;;) {
+    if (runs) {
+      size_t held = link_.HeldCount();
+      size_t room = static_cast<size_t>(max - received);
+      if (held > 0 && room > 0) {
+        const uint8_t* from = link_.HeldData();
+        size_t span = std::min(held, room);
+        const void* dle = std::memchr(from, ZDLE, span);
+        size_t run = dle ? static_cast<size_t>(static_cast<const uint8_t*>(dle) - from) : span;
+        if (run > 0) {
+          std::memcpy(buffer + received, from, run);
+          received += static_cast<int>(run);
+          link_.Skip(run);
+          continue;
+        }
+      }
+    }
     int c = ReadEscaped();
     if (c >= 0 && c <= 0xFF) {
       if (received >= max) {
@@ -399,19 +437,17 @@ int ZFramer::ReadSubpacket(uint8_t* buffer, int max) {
         return kZError;
       }
       buffer[received++] = static_cast<uint8_t>(c);
-      if (with32)
-        crc32reg = ZCrc32Update(crc32reg, static_cast<uint8_t>(c));
-      else
-        crc16 = ZCrc16Update(crc16, static_cast<uint8_t>(c));
       continue;
     }
     if (c != kGotCan && c > 0xFF) {
       int frameEnd = c;
       uint8_t end = static_cast<uint8_t>(c & 0xFF);
+      uint16_t crc16 = 0;
+      uint32_t crc32reg = 0xFFFFFFFFu;
       if (with32)
-        crc32reg = ZCrc32Update(crc32reg, end);
+        crc32reg = ZCrc32Update(ZCrc32(buffer, static_cast<size_t>(received)), end);
       else
-        crc16 = ZCrc16Update(crc16, end);
+        crc16 = ZCrc16Update(ZCrc16(buffer, static_cast<size_t>(received)), end);
       for (int i = 0; i < (with32 ? 4 : 2); ++i) {
         c = ReadEscaped();
         if (c < 0 || c > 0xFF) break;

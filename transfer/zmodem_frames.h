@@ -84,11 +84,11 @@ class ZFramer {
   // The same two with the four header bytes holding a position.
   void SendHexAt(int type, uint32_t position = 0);
   void SendBinaryAt(int type, uint32_t position = 0);
-  // CRC-16 or CRC-32 as crc32 says.  The Zmodem engine pauses 500 ms after
-  // every type but ZDATA (ZFILE, whose subpacket follows at once, the whole
-  // pause; the others until the receiver's answer starts to arrive); the
-  // X/Ymodem engine drops the received bytes waiting before such a header
-  // (and before every hex header).
+  // CRC-16 or CRC-32 as crc32 says.  The Zmodem engine waits up to 500 ms
+  // after every type but ZDATA and ZFILE for the receiver's answer to start
+  // to arrive (ZDATA and ZFILE have their subpackets follow at once, and the
+  // receiver answers only those); the X/Ymodem engine drops the received
+  // bytes waiting before such a header (and before every hex header).
   void SendBinaryHeader(int type, const uint8_t header[4]);
   // A data subpacket; after ZCRCW an XON and, in the Zmodem engine, a pause
   // of up to 500 ms that ends when the receiver's answer starts to arrive.

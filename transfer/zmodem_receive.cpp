@@ -20,6 +20,18 @@
 
 namespace {
 
+// The received file's stream buffer: the data goes to the disk in writes of
+// this size rather than the system's default block (ZEOF still flushes it
+// before the file counts as complete).
+constexpr size_t kWriteBufferBytes = 64 * 1024;
+
+// Opens a file to receive into, with the large stream buffer.
+std::FILE* OpenReceived(const std::string& path, const char* mode) {
+  std::FILE* file = std::fopen(path.c_str(), mode);
+  if (file) std::setvbuf(file, nullptr, _IOFBF, kWriteBufferBytes);
+  return file;
+}
+
 // Length of an existing regular file, or -1 when there is none.
 long ExistingLength(const std::string& path) {
   struct stat st;
@@ -181,13 +193,13 @@ int Receiver::OpenFile() {
   start_ = 0;
   long existing = ExistingLength(dir_ + name_);
   if (existing < 0) {
-    file_.reset(std::fopen((dir_ + name_).c_str(), "w+b"));
+    file_.reset(OpenReceived(dir_ + name_, "w+b"));
     if (!file_) {
       events().Status("Unable to create " + name_);
       return kZError;
     }
   } else if (existing < size_ && (resumeMode_ == kResumeOn || (resumeMode_ == kResumeAsk && events().AskResume(name_)))) {
-    file_.reset(std::fopen((dir_ + name_).c_str(), "r+b"));
+    file_.reset(OpenReceived(dir_ + name_, "r+b"));
     if (!file_) {
       events().Status("Error opening " + name_);
       return kZError;
@@ -210,7 +222,7 @@ int Receiver::OpenFile() {
       previous = candidate;
       if (ExistingLength(dir_ + candidate) < 0) break;
     }
-    file_.reset(std::fopen((dir_ + candidate).c_str(), "w+b"));
+    file_.reset(OpenReceived(dir_ + candidate, "w+b"));
     if (!file_) {
       events().Status("Unable to create " + candidate);
       return kZError;

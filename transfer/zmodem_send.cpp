@@ -383,7 +383,7 @@ void Sender::CloseSession() {
     if (type == ZFIN) {
       const uint8_t over[] = {'O', 'O'};
       f_.link().Write(over, sizeof over);
-      f_.link().Pause(500);
+      f_.link().LetOutputLeave(500);
       f_.link().FlushOutput();
       return;
     }

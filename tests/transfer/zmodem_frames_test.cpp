@@ -237,9 +237,9 @@ int PausedMs(const MemoryLink& link) {
   return total;
 }
 
-// After ZFILE the whole 500 ms; after the other non-data headers and a
-// ZCRCW subpacket up to 500 ms, ended as soon as the receiver's answer
-// waits; none after ZDATA and streamed subpackets.
+// After the non-data headers other than ZFILE and a ZCRCW subpacket up to
+// 500 ms, ended as soon as the receiver's answer waits; none after ZDATA,
+// ZFILE (their subpackets follow at once) and streamed subpackets.
 TEST(ZmodemFrames, PausesFollowNonDataHeadersAndZcrcw) {
   MemoryLink link;
   ZFramer framer(link);
@@ -259,14 +259,17 @@ TEST(ZmodemFrames, PausesFollowNonDataHeadersAndZcrcw) {
   EXPECT_EQ(link.pauses.size(), pauses);
   EXPECT_NE(link.output.back(), '\x11');
 
-  // With the answer already waiting only ZFILE pauses.
+  // With the answer already waiting nothing pauses.
   MemoryLink answered("*");
   ZFramer quick(answered);
   quick.SendBinaryHeader(ZEOF, header);
   quick.SendData(header, 4, ZCRCW);
   EXPECT_TRUE(answered.pauses.empty());
-  quick.SendBinaryHeader(ZFILE, header);
-  EXPECT_EQ(answered.pauses, std::vector<int>{500});
+  // ZFILE's subpacket follows at once, with nothing to wait for.
+  MemoryLink silent;
+  ZFramer announcer(silent);
+  announcer.SendBinaryHeader(ZFILE, header);
+  EXPECT_TRUE(silent.pauses.empty());
 }
 
 }  // namespace
