@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include "capture/line_builder.h"
@@ -38,8 +39,6 @@ const char* const kProductName = "Kestrune Communications";
 TerminalState gTerminal;
 
 namespace {
-
-constexpr int kDisplayBatch = 25;
 
 // Typed bytes waiting to be echoed by the display thread.  An entry with
 // endLine set ends the line builder's line (Enter sent as a line feed).
@@ -336,30 +335,74 @@ uint16_t ReadKeyAndAct() { return ActOnKey(false); }
 namespace {
 
 // Shows received bytes (display bytes: a UTF-8 line's are decoded already)
-// through the translate table, the watchers and the emulation.  False when
-// an automatic download took the line over: the rest is the transfer's.
-bool ShowReceived(const uint8_t* bytes, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t b = bytes[i];
+// through the translate table, the watchers and the emulation, in runs: the
+// bytes between two line ends go to the emulation in one EmuReceiveBlock.
+// The watchers see every byte in order; a line end and a '*' reach them
+// only once the screen shows everything before them (the automatic
+// download's header is erased from the screen and its place taken from the
+// cursor).  Returns how many bytes were taken: all of them, or, when an
+// automatic download took the line over, those up to the end of its header
+// (*tookOver set); the rest are the transfer's.
+size_t ShowReceived(const uint8_t* bytes, size_t n, bool* tookOver = nullptr) {
+  constexpr size_t kRun = 4096;
+  uint8_t shown[kRun];
+  const bool lineFeeds = gConfig.Options.LineFeeds;
+  size_t i = 0;
+  while (i < n) {
+    const size_t start = i, end = std::min(n, start + kRun);
+    for (; i < end; ++i) {
+      uint8_t t = static_cast<uint8_t>(InXlate[bytes[i]] & 0xFF);
+      if (t == 0x0D || t == 0x0A || t == '*') break;
+      shown[i - start] = ReceiveFilter(t);
+    }
+    if (i > start) {
+      EmuReceiveBlock(bytes + start, shown, i - start);
+      ShowOutputNotices();
+    }
+    if (i == end) continue;
+    uint8_t b = bytes[i++];
     uint8_t t = ReceiveFilter(static_cast<uint8_t>(InXlate[b] & 0xFF));
-    // The bytes taken with a header that started a download (the end of
-    // the header, XON) belong to the finished transfer: not shown.
-    if (AutoReceiveTookOver()) return false;
+    // The bytes after a header that started a download are the transfer's:
+    // the header's own line end is not shown, the rest goes back to the
+    // receive queue for it.
+    if (AutoReceiveTookOver()) {
+      if (tookOver) *tookOver = true;
+      return i;
+    }
     EmuReceive(b, t);
     ShowOutputNotices();
-    if (t == 0x0D && gConfig.Options.LineFeeds) {
+    if (t == 0x0D && lineFeeds) {
       uint8_t t2 = ReceiveFilter(static_cast<uint8_t>(InXlate[0x0A] & 0xFF));
       EmuReceive(0x0A, t2);
       ShowOutputNotices();
     }
   }
-  return true;
+  return n;
+}
+
+void ShowCells(const std::string& cells) {
+  ShowReceived(reinterpret_cast<const uint8_t*>(cells.data()), cells.size());
+}
+
+// How many of the n raw bytes a decoder in state `before` needs to give out
+// `cells` cells (the bytes that finish the cell at cells - 1 included).
+size_t RawBytesForCells(Utf8LineDecoder before, const uint8_t* raw, size_t n, size_t cells) {
+  std::string out;
+  size_t used = 0;
+  while (used < n && out.size() < cells) before.Decode(raw + used++, 1, &out);
+  return used;
 }
 
 }  // namespace
 
+// Received bytes go from the receive queue to the emulation a block at a
+// time: one lock of the queue per block, a wait for data only when it is
+// empty.  A block is a few KB: long enough that taking it costs nothing
+// next to showing it, short enough that the screen and the watchers follow
+// a slow line byte by byte as it arrives.
 void DisplayThreadMain() {
-  uint8_t buffer[kDisplayBatch];
+  constexpr int kDisplayBatch = 16 << 10;
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[kDisplayBatch]);
   // A UTF-8 line's characters become code page 437 cells here; the line's
   // character set is read for each block, so it follows a call's start and end.
   Utf8LineDecoder decoder;
@@ -369,13 +412,13 @@ void DisplayThreadMain() {
     RxGate.Park();
     if (ExitRequested) break;
     EchoShow();
-    int n = PortReadBlock(buffer, kDisplayBatch);
+    int n = PortReadBlock(buffer.get(), kDisplayBatch);
     if (n == 0) {
       // All that came before the carrier went is shown; now the loss is told.
       if (StatusTakeCarrierLoss()) {
         cells.clear();
         decoder.Flush(&cells);  // a character cut off by the loss
-        ShowReceived(reinterpret_cast<const uint8_t*>(cells.data()), cells.size());
+        ShowCells(cells);
         TellCarrierLost();
         continue;
       }
@@ -384,22 +427,36 @@ void DisplayThreadMain() {
       PortWaitData(-1);
       continue;
     }
+    const size_t count = static_cast<size_t>(n);
     bool lineUtf8 = PortLineUtf8();
     if (lineUtf8 != utf8) {
       cells.clear();
       decoder.Flush(&cells);
-      ShowReceived(reinterpret_cast<const uint8_t*>(cells.data()), cells.size());
+      ShowCells(cells);
       decoder = Utf8LineDecoder();
       utf8 = lineUtf8;
       CaptureSetLineUtf8(utf8);
     }
+    bool tookOver = false;
+    size_t taken;
     if (!utf8) {
-      ShowReceived(buffer, static_cast<size_t>(n));
-      continue;
+      taken = ShowReceived(buffer.get(), count, &tookOver);
+    } else {
+      Utf8LineDecoder before = decoder;
+      cells.clear();
+      decoder.Decode(buffer.get(), count, &cells);
+      size_t shownCells = ShowReceived(reinterpret_cast<const uint8_t*>(cells.data()), cells.size(), &tookOver);
+      taken = count;
+      if (tookOver) {
+        // The transfer starts on a fresh decoder with the raw bytes after
+        // the header's line end (a sequence held back included).
+        taken = RawBytesForCells(before, buffer.get(), count, shownCells);
+        decoder = Utf8LineDecoder();
+      }
     }
-    cells.clear();
-    decoder.Decode(buffer, static_cast<size_t>(n), &cells);
-    ShowReceived(reinterpret_cast<const uint8_t*>(cells.data()), cells.size());
+    // What followed the header in this block is handed back before the
+    // command thread can start the transfer (it waits for us to park).
+    if (tookOver && taken < count) PortUnread(buffer.get() + taken, static_cast<int>(count - taken));
   }
   EchoShow();  // what was typed before the end is still shown
 }

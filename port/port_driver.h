@@ -60,7 +60,11 @@ void PortFlush();
 void PortFlushInput();
 void PortFlushOutput();
 
-// Reading.
+// Reading.  The receive queue holds at most PortQueueBound() bytes from the
+// device (bytes handed back with PortUnread may go beyond it); while it is
+// full the port reader leaves the device alone, so the line's flow control
+// and the kernel's buffers hold the sender until a reader takes bytes out.
+int32_t PortQueueBound();
 void PortPoll();
 int32_t PortAvailable();
 int32_t PortQueued();

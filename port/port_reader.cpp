@@ -1,6 +1,8 @@
 // The port reader thread: waits in poll() on the open device and moves its
 // bytes into the receive queue as soon as they arrive.  While no device is
-// usable it waits on the wake pipe only, so an idle line costs no wake-ups.
+// usable, or the receive queue is at its bound, it waits on the wake pipe
+// only, so an idle line costs no wake-ups and a full queue leaves the bytes
+// in the device until a taker has made room (and writes the wake pipe).
 #include <mutex>
 #include <shared_mutex>
 
@@ -43,7 +45,12 @@ void ReaderLoop() {
       LineWait(-1, gPort.wake.readFd, kHangUpBackoffMs);
       continue;
     }
-    LineWaitResult r = LineWait(fd, gPort.wake.readFd, -1);
+    // A full queue: the device is left alone until a taker (the display
+    // thread, a transfer, a flush) has made room and wakes us, so the
+    // kernel's buffers and the line's flow control hold the sender.
+    bool full = fd >= 0 && PortQueueFullForReader();
+    LineWaitResult r = LineWait(full ? -1 : fd, gPort.wake.readFd, -1);
+    if (full) continue;
     if (r.failed) {
       backOff = true;
       continue;

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -41,6 +40,32 @@ class PortLockEvent {
   std::mutex mutex_;
   std::condition_variable posted_;
   bool isPosted_ = true;
+};
+
+// The receive queue's storage: a ring of bytes allocated once, at the first
+// byte received, and reused for good, so memory after a burst is what it was
+// before.  Its byte count is PortState::rxQueued; everything here happens
+// under PortState::queueMutex.  It grows only when bytes handed back
+// (PortUnread) do not fit, and goes back to its own size once emptied.
+class ReceiveRing {
+ public:
+  // Appends count bytes at the tail; the caller made sure they fit (Room).
+  void Append(const uint8_t* data, size_t count, size_t queued);
+  // Takes up to max bytes from the head.
+  size_t Take(uint8_t* out, size_t max, size_t queued);
+  // Puts bytes back in front of the head, growing the ring when needed.
+  void PutBack(const uint8_t* data, size_t count, size_t queued);
+  // Empties the ring (rxQueued is set to 0 beside it) and wakes a reader
+  // that waits for room.
+  void clear();
+  size_t capacity() const { return buffer_.size(); }
+  // A reader found the queue full and waits on the wake pipe for room.
+  bool readerWaitsForRoom = false;
+
+ private:
+  void Resize(size_t capacity, size_t queued);
+  std::vector<uint8_t> buffer_;
+  size_t head_ = 0;
 };
 
 struct PortState {
@@ -82,11 +107,14 @@ struct PortState {
   // PortLock: a poll that cannot take it within 5 ms is skipped.
   PortLockEvent pollLock;
 
-  // The receive queue and the counters ("the critical section").
+  // The receive queue and the counters ("the critical section").  The queue
+  // is a fixed ring (receive_queue.cpp); rxQueued is the number of bytes in
+  // it.  The reader stops reading the device while rxQueued is at the bound
+  // and is woken through the wake pipe once the takers made room.
   std::mutex queueMutex;
   std::condition_variable queueChanged;
-  std::deque<std::vector<uint8_t>> chunks;
-  size_t rxOffset = 0;
+  ReceiveRing chunks;
+  size_t rxOffset = 0;  // unused; kept for the flush in port_driver.cpp
   uint32_t rxQueued = 0;
   uint32_t rxTotal = 0;
   uint32_t txTotal = 0;
@@ -118,5 +146,9 @@ void PortReaderNotify();
 // One poll; returns the bytes read from the device, 0 when none, -1 when
 // another poll held PortLock.
 int PortPollDevice();
+// For the reader thread: true when the receive queue is at its bound; the
+// reader then leaves the device alone and waits on the wake pipe, which the
+// next taker that leaves kReceiveResumeRoom free (or a flush) writes to.
+bool PortQueueFullForReader();
 // Writes bytes to the open device and counts them; nothing without a device.
 void PortWriteBytes(const uint8_t* data, int length);

@@ -1,7 +1,11 @@
-// The receive queue: polls move what the device holds into it as one chunk
-// per read, the terminal or a transfer takes bytes out in order.  Also the
-// byte counters and the transfer rates computed from them.
+// The receive queue: the port reader (or a poll on another thread) moves
+// what the device holds into a bounded ring, the terminal or a transfer takes
+// bytes out in order.  A full ring stops the reader until the takers have
+// made room, so the sender is held by the kernel's buffers and the line's
+// flow control instead of by our memory.  Also the byte counters and the
+// transfer rates computed from them.
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -18,40 +22,129 @@ namespace {
 constexpr uint8_t kXon = 0x11;
 constexpr uint8_t kXoff = 0x13;
 
+// The bound of the receive queue.  1 MiB is about 10 ms of the fastest line
+// we carry (a pseudo-terminal or socket at ~100 MB/s): longer than a time
+// slice, so the reader and the display thread each find a full block or
+// room for a whole read without waiting on the other, and the display runs
+// at most ~20 ms behind the line.  At serial speeds it is minutes of data,
+// so a transfer that stalls a moment never holds the sender back, while a
+// Zmodem flush after an error has little to throw away.  Beyond it, the
+// kernel's socket or tty buffers and the line's flow control (RTS/CTS,
+// XON/XOFF, the socket's window) hold the sender; nothing is dropped.
+constexpr size_t kReceiveBound = 1u << 20;
+// A reader stopped at the bound is woken once this much is free again, so
+// one wake-up moves at least this much (a few reads of kReadPiece).
+constexpr size_t kReceiveResumeRoom = 256u << 10;
+// The most one read of the device takes.
+constexpr size_t kReadPiece = 64u << 10;
+// The read buffer; only the poll holding PortLock uses it.
+uint8_t gReadBuffer[kReadPiece];
+
 // With XON/XOFF on, received XOFF and XON hold and release our output and
-// are taken out of the data.
-void StripFlowControl(std::vector<uint8_t>* block) {
+// are taken out of the data; returns the bytes kept.
+size_t StripFlowControl(uint8_t* block, size_t count) {
   size_t kept = 0;
-  for (uint8_t byte : *block) {
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t byte = block[i];
     if (byte == kXoff)
       gPort.xoffReceived = true;
     else if (byte == kXon)
       gPort.xoffReceived = false;
     else
-      (*block)[kept++] = byte;
+      block[kept++] = byte;
   }
-  block->resize(kept);
+  return kept;
+}
+
+// Room for the device's bytes below the bound; the queue mutex is held.
+size_t RoomLocked() { return gPort.rxQueued < kReceiveBound ? kReceiveBound - gPort.rxQueued : 0; }
+
+// Wakes a reader that stopped at the bound once there is room enough again;
+// the queue mutex is held.
+void WakeReaderForRoomLocked() {
+  if (gPort.chunks.readerWaitsForRoom && RoomLocked() >= kReceiveResumeRoom) {
+    gPort.chunks.readerWaitsForRoom = false;
+    PortReaderNotify();
+  }
 }
 
 // Takes up to max bytes from the head of the queue; the queue mutex is held.
 int TakeLocked(uint8_t* buffer, int max) {
-  int copied = 0;
-  while (copied < max && !gPort.chunks.empty()) {
-    std::vector<uint8_t>& head = gPort.chunks.front();
-    size_t n = std::min(static_cast<size_t>(max - copied), head.size() - gPort.rxOffset);
-    std::memcpy(buffer + copied, head.data() + gPort.rxOffset, n);
-    copied += static_cast<int>(n);
-    gPort.rxOffset += n;
-    if (gPort.rxOffset == head.size()) {
-      gPort.chunks.pop_front();
-      gPort.rxOffset = 0;
-    }
-  }
+  size_t copied = gPort.chunks.Take(buffer, static_cast<size_t>(max), gPort.rxQueued);
   gPort.rxQueued -= static_cast<uint32_t>(copied);
-  return copied;
+  WakeReaderForRoomLocked();
+  return static_cast<int>(copied);
 }
 
 }  // namespace
+
+void ReceiveRing::Resize(size_t capacity, size_t queued) {
+  std::vector<uint8_t> resized(capacity);
+  if (queued > 0) {
+    size_t first = std::min(queued, buffer_.size() - head_);
+    std::memcpy(resized.data(), buffer_.data() + head_, first);
+    std::memcpy(resized.data() + first, buffer_.data(), queued - first);
+  }
+  buffer_.swap(resized);
+  head_ = 0;
+}
+
+void ReceiveRing::Append(const uint8_t* data, size_t count, size_t queued) {
+  if (count == 0) return;
+  if (buffer_.empty() || queued + count > buffer_.size())
+    Resize(std::max(kReceiveBound, std::bit_ceil(queued + count)), queued);
+  size_t capacity = buffer_.size();
+  size_t tail = (head_ + queued) % capacity;
+  size_t first = std::min(count, capacity - tail);
+  std::memcpy(buffer_.data() + tail, data, first);
+  std::memcpy(buffer_.data(), data + first, count - first);
+}
+
+size_t ReceiveRing::Take(uint8_t* out, size_t max, size_t queued) {
+  size_t n = std::min(max, queued);
+  if (n == 0) return 0;
+  size_t capacity = buffer_.size();
+  size_t first = std::min(n, capacity - head_);
+  std::memcpy(out, buffer_.data() + head_, first);
+  std::memcpy(out + first, buffer_.data(), n - first);
+  head_ = (head_ + n) % capacity;
+  if (n == queued) {
+    head_ = 0;
+    // Bytes handed back grew the ring: it goes back to its own size.
+    if (capacity > kReceiveBound) std::vector<uint8_t>(kReceiveBound).swap(buffer_);
+  }
+  return n;
+}
+
+void ReceiveRing::PutBack(const uint8_t* data, size_t count, size_t queued) {
+  if (count == 0) return;
+  if (buffer_.empty() || queued + count > buffer_.size())
+    Resize(std::max(kReceiveBound, std::bit_ceil(queued + count)), queued);
+  size_t capacity = buffer_.size();
+  size_t start = (head_ + capacity - count) % capacity;
+  size_t first = std::min(count, capacity - start);
+  std::memcpy(buffer_.data() + start, data, first);
+  std::memcpy(buffer_.data(), data + first, count - first);
+  head_ = start;
+}
+
+void ReceiveRing::clear() {
+  head_ = 0;
+  if (buffer_.size() > kReceiveBound) std::vector<uint8_t>(kReceiveBound).swap(buffer_);
+  if (readerWaitsForRoom) {
+    readerWaitsForRoom = false;
+    PortReaderNotify();
+  }
+}
+
+int32_t PortQueueBound() { return static_cast<int32_t>(kReceiveBound); }
+
+bool PortQueueFullForReader() {
+  std::lock_guard<std::mutex> lock(gPort.queueMutex);
+  if (RoomLocked() > 0) return false;
+  gPort.chunks.readerWaitsForRoom = true;
+  return true;
+}
 
 int PortPollDevice() {
   if (!gPort.pollLock.TryTake(5)) return -1;  // another poll is running
@@ -62,33 +155,36 @@ int PortPollDevice() {
   int fd = gPort.fd;
   if (fd < 0) return 0;
 
-  std::vector<uint8_t> block;
+  size_t room;
+  {
+    std::lock_guard<std::mutex> lock(gPort.queueMutex);
+    room = std::min(RoomLocked(), kReadPiece);
+  }
+  // A full queue leaves the bytes in the device (and the sender held).
+  if (room == 0) return 0;
   int read;
   if (gPort.pipeMode) {
     if (!gPort.pipeConnected) return 0;
     // One read tells it all on a socket: bytes, nothing yet (0), or the end
     // of the line (-1), without a separate look at the socket's state.
-    uint8_t chunk[16384];
-    read = LineRead(fd, chunk, sizeof chunk);
+    read = LineRead(fd, gReadBuffer, static_cast<int>(room));
     if (read < 0) gPort.pipeConnected = false;
     if (read <= 0) return 0;
-    block.assign(chunk, chunk + read);
   } else {
     int count = LineBytesWaiting(fd);
     if (count <= 0) return 0;
-    block.resize(static_cast<size_t>(count));
-    read = LineRead(fd, block.data(), count);
+    read = LineRead(fd, gReadBuffer, static_cast<int>(std::min(static_cast<size_t>(count), room)));
     if (read <= 0) return 0;
-    block.resize(static_cast<size_t>(read));
   }
-  if (!gPort.pipeMode && gPort.xonXoffOn) StripFlowControl(&block);
+  size_t kept = static_cast<size_t>(read);
+  if (!gPort.pipeMode && gPort.xonXoffOn) kept = StripFlowControl(gReadBuffer, kept);
 
   {
     std::lock_guard<std::mutex> lock(gPort.queueMutex);
     gPort.rxTotal += static_cast<uint32_t>(read);
-    if (!block.empty()) {
-      gPort.rxQueued += static_cast<uint32_t>(block.size());
-      gPort.chunks.push_back(std::move(block));
+    if (kept > 0) {
+      gPort.chunks.Append(gReadBuffer, kept, gPort.rxQueued);
+      gPort.rxQueued += static_cast<uint32_t>(kept);
     }
   }
   gPort.queueChanged.notify_all();
@@ -126,12 +222,7 @@ void PortUnread(const uint8_t* data, int length) {
   if (!data || length <= 0) return;
   {
     std::lock_guard<std::mutex> lock(gPort.queueMutex);
-    if (!gPort.chunks.empty() && gPort.rxOffset > 0) {
-      std::vector<uint8_t>& head = gPort.chunks.front();
-      head.erase(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(gPort.rxOffset));
-      gPort.rxOffset = 0;
-    }
-    gPort.chunks.emplace_front(data, data + length);
+    gPort.chunks.PutBack(data, static_cast<size_t>(length), gPort.rxQueued);
     gPort.rxQueued += static_cast<uint32_t>(length);
   }
   gPort.queueChanged.notify_all();
