@@ -5,8 +5,8 @@
 //             driver (Port 9 on the socket; COM1 on the pty's slave, as a
 //             serial line, with sz on the master)
 //   upload    ZmodemSendFile through the port driver -> rz on the far end
-//   baseline  sz -> rz over a socketpair, or sz on a pty master and rz on its
-//             slave, no krterm code involved
+//   baseline  sz -> rz over a socketpair, or sz on a pty slave and rz on its
+//             master, no krterm code involved
 //   batch     200 files of 4 KiB, one ZmodemSendFile call each -> rz over the
 //             socket (the cost of the pauses between frames, not of the data)
 // and each received copy is compared with the source.  CPU time counts both
@@ -246,9 +246,12 @@ class Bench {
     if (channel == Channel::Socket) {
       if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) Fail("socketpair failed");
     } else {
+      // sz on the slave, rz on the master: rz's flush of its own input at
+      // the end then cannot race sz's closing "OO" (which, with rz on the
+      // slave, it can drop, leaving rz to wait out three 10 s time-outs).
       pty = std::make_unique<PtyPair>();
-      sv[0] = pty->master();
-      sv[1] = pty->slave();
+      sv[0] = pty->slave();
+      sv[1] = pty->master();
     }
     auto t0 = Clock::now();
     Peer sz("sz (baseline)", sv[0], dir_.File("src"), {kSz, "-q", kFileName});
