@@ -43,7 +43,7 @@ bool AskName(char* field, size_t size, const char* title, const char* help) {
 // A write that failed (a full disk, a vanished directory) stops that output;
 // the terminal says so once the emulation that ended the line has returned,
 // and what was written before stays in the file.
-void OutputFailed(FILE** file, bool* on, const char* what) {
+void OutputFailed(FILE** file, std::atomic<bool>* on, const char* what) {
   cs.lastError = std::string(what) + " stopped: " + std::strerror(errno ? errno : EIO);
   if (*file) {
     if (on == &cs.printerOn)

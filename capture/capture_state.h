@@ -2,15 +2,18 @@
 // outputs that record what passes through the terminal outside the screen.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
+// The switches are atomic: the status thread shows them while the thread
+// that writes an output may turn it off when a write fails.
 struct CaptureState {
-  bool captureOn = false;
+  std::atomic<bool> captureOn{false};
   FILE* captureFile = nullptr;
-  bool printerOn = false;
+  std::atomic<bool> printerOn{false};
   FILE* printer = nullptr;  // a pipe to the printer command
-  bool logOpen = false;
+  std::atomic<bool> logOpen{false};
   FILE* logFile = nullptr;
   int ansiForeground = 7, ansiBackground = 0;  // last "SEND ANSI" choice
   std::string lastError;                       // why an output stopped by itself

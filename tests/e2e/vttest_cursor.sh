@@ -18,6 +18,10 @@ for _ in $(seq 50); do [ -S "$E2E_DIR/host.sock" ] && break; sleep 0.1; done
 tmux_start "$KRTERM; sleep 60"
 choose_keyset
 wait_screen "Enter choice number"
+# vttest asks for the terminal's identity as it starts; the answer (paced
+# by the reply sender) must be in before the choice is typed, or vttest
+# reads the rest of it as part of the choice.
+sleep $((WAIT_SCALE))
 send_keys 1 Enter
 wait_screen "Push <RETURN>"
 sleep 0.5
