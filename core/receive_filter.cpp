@@ -82,11 +82,12 @@ uint8_t NumberDetect(uint8_t x) {
   NumberDetector& d = gNumberDetector;
   d.line[d.position] = static_cast<char>(x);
   int end = d.position;
-  d.position = (d.position + 1) % 80;
+  if (++d.position == 80) d.position = 0;
   if (x != '\r' && x != '\n') return x;
-  std::string line(d.line, static_cast<size_t>(end));
   d.position = 0;
-  if (line.size() < 4 || line.compare(0, 4, ":::>") != 0) return x;
+  // Only an announcement line is looked at further (most lines are not).
+  if (end < 4 || std::memcmp(d.line, ":::>", 4) != 0) return x;
+  std::string line(d.line, static_cast<size_t>(end));
   size_t mark = line.rfind("<#>");
   if (mark == std::string::npos || mark < 4) return x;
   // The name runs from position 4 to the blank in front of "<#>".

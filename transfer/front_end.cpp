@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <filesystem>
 
 #include "capture/capture_state.h"
@@ -506,7 +507,7 @@ namespace {
 // glyphs, from the '*' run in front of the trigger to the end of the row, are
 // erased before the transfer saves the screen.  Called before the emulation
 // sees the line end, so the cursor still stands on the header's row.
-void EraseHeaderOnScreen(const std::string& line, size_t triggerAt) {
+void EraseHeaderOnScreen(std::string_view line, size_t triggerAt) {
   const TransferFrontEnd& t = gTransfer;
   if (triggerAt == 0 || line[triggerAt - 1] != '*' || t.padRow != VsWhereY()) return;
   // The cursor stays where the header began: what the far side sends after
@@ -536,14 +537,15 @@ uint8_t AutoReceiveScan(uint8_t ch) {
     if (t.autoLength < 80) t.autoLine[t.autoLength++] = static_cast<char>(ch);
     return ch;
   }
-  std::string line(t.autoLine, static_cast<size_t>(t.autoLength));
+  std::string_view line(t.autoLine, static_cast<size_t>(t.autoLength));
   t.autoLength = 0;
-  if (!gHandOver) return ch;
+  if (!gHandOver || line.empty()) return ch;
   std::vector<int> entries;
   for (int i = 0; i < kProtocolCount; ++i) {
-    std::string trigger = CONFIG_TEXT(gConfig.ExternalProtocols[i].AutoReceive);
-    size_t at = trigger.empty() ? std::string::npos : line.find(trigger);
-    if (at == std::string::npos) continue;
+    const char* field = gConfig.ExternalProtocols[i].AutoReceive;
+    std::string_view trigger(field, strnlen(field, sizeof gConfig.ExternalProtocols[i].AutoReceive));
+    size_t at = trigger.empty() ? std::string_view::npos : line.find(trigger);
+    if (at == std::string_view::npos) continue;
     EraseHeaderOnScreen(line, at);
     entries.push_back(i);
   }
