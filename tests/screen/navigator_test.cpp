@@ -233,7 +233,7 @@ TEST_F(NavigatorTest, TreeModeReturnsTheChosenDirectory) {
 TEST_F(NavigatorTest, EscapeWhileTheTreeIsBuiltStopsTheWalk) {
   for (int i = 0; i < 10; ++i)
     for (int j = 0; j < 99; ++j) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "d%d/s%02d", i, j);
       fs::create_directories(dir.File(name));
     }
