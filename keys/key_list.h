@@ -13,7 +13,8 @@ struct KeyListEntry {
 
 // Where KEYLIST is found: the current directory (any letter case), the
 // directory in the environment variable KRTERM_DATA, the executable's
-// directory, then <executable dir>/../share/kestrune.  Empty when none holds it.
+// directory, <executable dir>/../share/krterm, then the installed data
+// directory (FindDataFile in platform/file_names.h).  Empty when none holds it.
 std::string KeyListPath();
 
 // Reads every entry of KEYLIST; false when it cannot be opened.

@@ -43,8 +43,9 @@ extern const size_t kModemStringFieldCount;
 ModemEntry ModemEntryDefaults();
 
 // Where KR.MDM is found: the current directory (any letter case), the
-// directory in KRTERM_DATA, the executable's directory, then
-// <executable dir>/../share/kestrune.  Empty when none holds it.
+// directory in KRTERM_DATA, the executable's directory,
+// <executable dir>/../share/krterm, then the installed data directory
+// (FindDataFile in platform/file_names.h).  Empty when none holds it.
 std::string ModemDatabasePath();
 
 // The names of the entries of the database at `path`, in file order (the list
