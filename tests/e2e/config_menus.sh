@@ -107,6 +107,9 @@ cmp -s KR.CFG opened.bin || fail "Exit without saving changed KR.CFG"
 # ---- A save writes exactly the changed fields --------------------------------
 open_config
 cp KR.CFG opened2.bin
+# Opening the screen wrote the record as it stands: the one read back by
+# "Exit without saving", not the one with the changes above.
+cmp -s opened.bin opened2.bin || fail "Exit without saving kept changes in the record"
 send_keys Enter
 menu " Port Configuration..."
 send_keys p
