@@ -269,12 +269,11 @@ void RunCommand(const char* input) {
     else
       CommandNotAvailable("LEARN SCRIPT");
   }
-  if (text == "DIALER") {
-    SessionRunDialer();
-    gCommands.logonPassword = DialerLogonPassword();
-  }
+  if (text == "DIALER") SessionRunDialer();
+  // The dialer keeps the password of the entry it connected last, whatever
+  // started it (this command, start-up or a script's dial list).
   if (text == "PASSWORD") {
-    PortSendString(gCommands.logonPassword.c_str(), cfg.Options.MacroPacing);
+    PortSendString(DialerLogonPassword().c_str(), cfg.Options.MacroPacing);
     PortWrite(0x0D);
   }
   if (text == "SEND BREAK") {

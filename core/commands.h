@@ -8,7 +8,6 @@
 struct CommandState {
   std::string scriptName;       // last script run by "RUN SCRIPT"
   std::string scriptParameter;  // kept between runs
-  std::string logonPassword;    // of the phone book entry last connected
   std::string helpKeyDoorway;   // key bound to "DOORWAY", for the status line
   std::string helpKeyLearn;     // key bound to "LEARN SCRIPT"
 };

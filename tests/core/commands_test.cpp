@@ -12,7 +12,9 @@
 #include "core/commands.h"
 #include "config/config.h"
 #include "core/terminal.h"
+#include "dialer/dialer.h"
 #include "dialer/phone_book.h"
+#include "dialer/phone_book_screen.h"
 #include "emulation/emulation.h"
 #include "keys/translate_tables.h"
 #include "platform/display.h"
@@ -168,7 +170,7 @@ TEST_F(CommandsTest, HangUpOnASocketLineDisconnectsThenReconnects) {
   Run("HANG-UP");
   ASSERT_TRUE(peer.Accept());
   EXPECT_TRUE(PortModemStatus() & kSignalCarrier);
-  gCommands.logonPassword = "secret";
+  gDialer.logonPassword = "secret";
   Run("PASSWORD");
   EXPECT_EQ(peer.Receive(7), "secret\r");
   PortClose();
@@ -211,6 +213,24 @@ TEST_F(CommandsTest, DialerHandsTheConnectScriptToTheRunnerAndPasswordSendsTheEn
   peer.Drain();
   Run("PASSWORD");
   EXPECT_EQ(peer.Receive(7), "sesame\r");
+
+  // A later call from a script's dial list connects another entry without
+  // the DIALER command: PASSWORD sends that entry's password, never the
+  // earlier one's.
+  PhoneEntry& beta = gPhoneBook.entries[1];
+  ENTRY_SET_TEXT(beta.name, "Beta");
+  ENTRY_SET_TEXT(beta.number, "556");
+  ENTRY_SET_TEXT(beta.password, "open2");
+  std::thread modem2([&] {
+    std::string heard;
+    for (int i = 0; i < 50 && heard.find("ATDT556\r") == std::string::npos; ++i) heard += peer.Receive(64, 200);
+    peer.Send("CONNECT 2400\r");
+  });
+  EXPECT_EQ(PhoneBookScreen("2"), 1);
+  modem2.join();
+  peer.Drain();
+  Run("PASSWORD");
+  EXPECT_EQ(peer.Receive(6), "open2\r");
 
   ScriptHooksInstall({});
   BookRelease();
