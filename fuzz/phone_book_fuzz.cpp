@@ -4,16 +4,20 @@
 // as a Telix directory converted into slots.  The book's texts must stay
 // terminated, a save must keep the image's size, and load and save together
 // must settle: from the second round on, writing every slot again gives the
-// same bytes.
+// same bytes.  The input repeated over a native book's size also goes through
+// the store's own file load and save, which must settle after one round.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "config/config.h"
 #include "dialer/foreign_directory.h"
 #include "dialer/phone_book.h"
+#include "fuzz/fuzz_files.h"
 
 namespace {
 
@@ -63,6 +67,27 @@ void LoadAndSave(int kind, const std::vector<uint8_t>& image) {
   if (Round(kind, second) != second) __builtin_trap();
 }
 
+// The native book file KRFON loaded into the store and saved: the texts
+// are terminated and the file keeps its size; returns the file's bytes.
+std::string NativeLoadAndSave() {
+  gPhoneBook = PhoneBook{};
+  if (BookLoad("KRFON") != kBookNative) __builtin_trap();
+  CheckBook(gPhoneBook);
+  if (BookSave("KRFON") != 0) __builtin_trap();
+  std::ifstream in(FuzzFilesDir() + "/KRFON", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() != static_cast<size_t>(kNativeBookSize)) __builtin_trap();
+  return bytes;
+}
+
+// A first save writes the slots the file marked changed (with their texts
+// terminated and the flag cleared); a second load and save changes nothing.
+void NativeRound(const std::vector<uint8_t>& image) {
+  FuzzWriteFile("KRFON", image.data(), image.size());
+  std::string first = NativeLoadAndSave();
+  if (NativeLoadAndSave() != first) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -80,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; size > 0 && i < image.size(); ++i) image[i] = data[i % size];
   LoadAndSave(kKinds[k], image);
   LoadAndSave(kKinds[k], input);
+
+  std::vector<uint8_t> native(kNativeBookSize, 0);
+  for (size_t i = 0; size > 0 && i < native.size(); ++i) native[i] = data[i % size];
+  NativeRound(native);
 
   BookClearStore(gBook);
   int taken = TelixConvert(input, gBook);
