@@ -1,6 +1,7 @@
 // String watch and phone number detector.
 #include "core/receive_filter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -96,6 +97,41 @@ uint8_t NumberDetect(uint8_t x) {
   if (gKnown && gKnown(number.c_str())) return x;
   if (gOffer) gOffer(name.c_str(), number.c_str());
   return x;
+}
+
+namespace {
+
+// NumberDetect for a run without line ends: only the last 80 bytes stay in
+// the line, each at the place the byte-wise store would have put it.
+void NumberDetectRun(const uint8_t* run, size_t n) {
+  NumberDetector& d = gNumberDetector;
+  constexpr size_t kLine = sizeof d.line;
+  if (n > kLine) {
+    size_t skip = n - kLine;
+    d.position = static_cast<int>((static_cast<size_t>(d.position) + skip) % kLine);
+    run += skip;
+    n = kLine;
+  }
+  while (n > 0) {
+    size_t take = std::min(n, kLine - static_cast<size_t>(d.position));
+    std::memcpy(d.line + d.position, run, take);
+    d.position += static_cast<int>(take);
+    if (d.position == static_cast<int>(kLine)) d.position = 0;
+    run += take;
+    n -= take;
+  }
+}
+
+}  // namespace
+
+void ReceiveFilterRun(const uint8_t* bytes, size_t n) {
+  // A script learning or watching sees each byte as before.
+  if ((gScriptHooks.learnReceived && gScriptHooks.learning()) || gWatch.active) {
+    for (size_t i = 0; i < n; ++i) ReceiveFilter(bytes[i]);
+    return;
+  }
+  AutoReceiveScanRun(bytes, n);
+  NumberDetectRun(bytes, n);
 }
 
 uint8_t ReceiveFilter(uint8_t x) {

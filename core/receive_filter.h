@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kWatchMax = 10;
@@ -26,6 +27,9 @@ extern NumberDetector gNumberDetector;
 
 // The chain a received (translated) byte passes before the emulation.
 uint8_t ReceiveFilter(uint8_t x);
+// The same chain for a run of bytes that holds no line end (CR, LF) and no
+// '*': the bytes the watchers only store or step over, taken a run at a time.
+void ReceiveFilterRun(const uint8_t* bytes, size_t n);
 uint8_t WatchFeed(uint8_t x);
 // Waits for one of the watched strings; -1 on timeout (seconds, 0 = none) or halt.
 int WatchWait(int timeoutSeconds);

@@ -353,9 +353,10 @@ size_t ShowReceived(const uint8_t* bytes, size_t n, bool* tookOver = nullptr) {
     for (; i < end; ++i) {
       uint8_t t = static_cast<uint8_t>(InXlate[bytes[i]] & 0xFF);
       if (t == 0x0D || t == 0x0A || t == '*') break;
-      shown[i - start] = ReceiveFilter(t);
+      shown[i - start] = t;
     }
     if (i > start) {
+      ReceiveFilterRun(shown, i - start);
       EmuReceiveBlock(bytes + start, shown, i - start);
       ShowOutputNotices();
     }

@@ -3,6 +3,7 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -556,6 +557,13 @@ uint8_t AutoReceiveScan(uint8_t ch) {
     gHandOver([entries] { AutoReceiveRun(entries); });
   }
   return ch;
+}
+
+void AutoReceiveScanRun(const uint8_t* run, size_t n) {
+  TransferFrontEnd& t = gTransfer;
+  size_t take = std::min(n, static_cast<size_t>(80 - t.autoLength));
+  std::memcpy(t.autoLine + t.autoLength, run, take);
+  t.autoLength += static_cast<int>(take);
 }
 
 bool AutoReceiveTookOver() {

@@ -56,6 +56,8 @@ void ReceiveMenu();
 void SendMenu();
 // Fed with every received character; hands it back unchanged.
 uint8_t AutoReceiveScan(uint8_t ch);
+// The same for a run of characters holding no line end and no '*'.
+void AutoReceiveScanRun(const uint8_t* run, size_t n);
 // True once after an auto-receive ran: the rest of the received batch that
 // held its trigger belongs to the protocol and is not shown.
 bool AutoReceiveTookOver();

@@ -8,6 +8,7 @@
 #include "core/receive_filter.h"
 #include "core/session.h"
 #include "platform/keyboard.h"
+#include "transfer/front_end.h"
 
 namespace {
 
@@ -118,6 +119,46 @@ TEST_F(NumberDetectTest, LongLinesWrapWithoutOverrun) {
   Feed("\r");
   EXPECT_TRUE(gOffers.empty());
   EXPECT_EQ(gNumberDetector.position, 0);
+}
+
+// The display thread hands the watchers the bytes between line ends and
+// '*' a run at a time; the number detector's line and the automatic
+// download's line must end up as byte-by-byte feeding leaves them, from any
+// starting place and for runs shorter and longer than the line.
+TEST_F(NumberDetectTest, RunsLeaveTheWatchersAsBytesDo) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text.push_back(static_cast<char>('A' + (i * 7) % 26));
+  for (size_t before : {0u, 1u, 39u, 79u, 80u, 81u, 123u}) {
+    for (size_t length : {0u, 1u, 40u, 79u, 80u, 81u, 159u, 160u, 161u, 250u}) {
+      SCOPED_TRACE("before " + std::to_string(before) + ", run " + std::to_string(length));
+      const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+      auto reset = [] {
+        Feed("\r");
+        gNumberDetector.position = 0;
+        std::memset(gNumberDetector.line, 0, sizeof gNumberDetector.line);
+      };
+      reset();
+      Feed(text.substr(0, before));
+      for (size_t i = 0; i < length; ++i) ReceiveFilter(bytes[before + i]);
+      NumberDetector byBytes = gNumberDetector;
+      std::string autoByBytes(gTransfer.autoLine, static_cast<size_t>(gTransfer.autoLength));
+
+      reset();
+      Feed(text.substr(0, before));
+      ReceiveFilterRun(bytes + before, length);
+      EXPECT_EQ(gNumberDetector.position, byBytes.position);
+      EXPECT_EQ(std::string(gNumberDetector.line, sizeof gNumberDetector.line),
+                std::string(byBytes.line, sizeof byBytes.line));
+      EXPECT_EQ(std::string(gTransfer.autoLine, static_cast<size_t>(gTransfer.autoLength)), autoByBytes);
+    }
+  }
+  // An announcement that arrives as one run is still found at its line end.
+  Feed("\r");
+  const std::string line = ":::>Main BBS <#>555-1234";
+  ReceiveFilterRun(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+  Feed("\r");
+  ASSERT_EQ(gOffers.size(), 1u);
+  EXPECT_EQ(gOffers[0].second, "555-1234");
 }
 
 }  // namespace
