@@ -74,9 +74,15 @@ int PortReadBlock(uint8_t* buffer, int max);
 // queue, ahead of everything queued since: the next reader gets them first.
 void PortUnread(const uint8_t* data, int length);
 // Waits up to timeoutMs (-1 without limit) until the receive queue holds data
-// or PortWakeReaders is called; true when data is queued.
+// or PortWakeReaders is called; true when data is queued.  With direct reads
+// on (below), the waiting thread moves the device's bytes into the queue.
 bool PortWaitData(int timeoutMs);
 void PortWakeReaders();
+// While a transfer's link is open the reader thread rests and PortWaitData
+// reads the device on the waiting thread (the transfer's): a block then
+// costs no hand-over between threads.  Counted, so links may nest.
+void PortDirectReadsBegin();
+void PortDirectReadsEnd();
 
 // Writing.
 void PortWrite(uint8_t byte);

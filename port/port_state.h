@@ -129,6 +129,8 @@ struct PortState {
   std::mutex readerMutex;
   std::condition_variable readerChanged;
   bool readerParked = false;
+  // Transfer links open that read the device on their own thread.
+  std::atomic<int> directReads{0};
 
   // Hooks; null means the real thing.
   void (*echo)(uint8_t raw, uint8_t ch) = nullptr;

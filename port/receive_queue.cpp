@@ -228,7 +228,44 @@ void PortUnread(const uint8_t* data, int length) {
   gPort.queueChanged.notify_all();
 }
 
+namespace {
+
+// PortWaitData while direct reads are on: the waiting thread polls the
+// device itself, in short slices so that PortWakeReaders and the end of
+// direct reads are noticed soon.
+bool WaitOnDevice(int timeoutMs) {
+  constexpr int kSliceMs = 20;
+  const uint32_t end = ClockMs() + static_cast<uint32_t>(timeoutMs > 0 ? timeoutMs : 0);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(gPort.queueMutex);
+      if (gPort.rxQueued > 0 || gPort.wakeReaders) {
+        gPort.wakeReaders = false;
+        return gPort.rxQueued > 0;
+      }
+    }
+    int left = timeoutMs < 0 ? kSliceMs : static_cast<int>(static_cast<int32_t>(end - ClockMs()));
+    if (left <= 0) return false;
+    if (gPort.directReads == 0) return PortWaitData(timeoutMs < 0 ? -1 : left);
+    int slice = std::min(left, kSliceMs);
+    int fd;
+    {
+      std::shared_lock<std::shared_mutex> device(gPort.deviceMutex);
+      fd = gPort.fd;
+      if (gPort.pipeMode && !gPort.pipeConnected) fd = -1;
+    }
+    LineWaitResult r = LineWait(fd, -1, slice);
+    int read = fd >= 0 && (r.readable || r.hangUp) ? PortPollDevice() : 0;
+    // A device that hangs up with nothing to read would wake us at once
+    // again and again: the slice is spent resting instead.
+    if (read <= 0 && (fd < 0 || r.hangUp || r.failed)) SleepMs(slice);
+  }
+}
+
+}  // namespace
+
 bool PortWaitData(int timeoutMs) {
+  if (gPort.directReads > 0) return WaitOnDevice(timeoutMs);
   std::unique_lock<std::mutex> lock(gPort.queueMutex);
   auto ready = [] { return gPort.rxQueued > 0 || gPort.wakeReaders; };
   if (timeoutMs < 0)
@@ -237,6 +274,14 @@ bool PortWaitData(int timeoutMs) {
     gPort.queueChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
   gPort.wakeReaders = false;
   return gPort.rxQueued > 0;
+}
+
+void PortDirectReadsBegin() {
+  if (gPort.directReads++ == 0) PortReaderSuspend();
+}
+
+void PortDirectReadsEnd() {
+  if (--gPort.directReads == 0) PortReaderResume();
 }
 
 void PortWakeReaders() {

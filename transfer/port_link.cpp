@@ -21,7 +21,13 @@ int PortLink::Fill() {
   return n > 0 ? n : 0;
 }
 
-PortLink::~PortLink() { Drain(); }
+// The transfer's thread reads the device itself while the link is open.
+PortLink::PortLink(TransferEvents* events) : ByteLink(events) { PortDirectReadsBegin(); }
+
+PortLink::~PortLink() {
+  Drain();
+  PortDirectReadsEnd();
+}
 
 void PortLink::Drain() {
   if (waiting_.empty()) return;

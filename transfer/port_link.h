@@ -14,7 +14,7 @@
 // stop, it stops the transfer (ByteLink::Stop) and the read ends.
 class PortLink : public ByteLink {
  public:
-  explicit PortLink(TransferEvents* events) : ByteLink(events) {}
+  explicit PortLink(TransferEvents* events);
   ~PortLink() override;
   void Write(const uint8_t* data, int length) override;
   void WriteStreamed(const uint8_t* data, int length) override;
