@@ -9,12 +9,19 @@
 //             master, no krterm code involved
 //   batch     200 files of 4 KiB, one ZmodemSendFile call each -> rz over the
 //             socket (the cost of the pauses between frames, not of the data)
+// (On the pty pair krterm is on the slave side, as on a serial line; sz on
+// the master side often loses its closing "OO" to its own flush on the way
+// out, and the receiver's closing wait of 2 s is then spent in full.)
+// And a third channel as a user meets a remote host: an ssh call through the
+// virtual modem (COM2 "modem", ATDT ssh:...), whose client is a stand-in
+// (KRTERM_SSH) that runs sz or rz on the pseudo-terminal the modem holds the
+// master side of: krterm on the master, the peer on the slave.
 // and each received copy is compared with the source.  CPU time counts both
 // ends: this process (all its threads) plus the peer program, or both peer
 // programs for the baseline.
 //
 // Usage: zmodem_bench [MiB] [--runs N] [--only download|upload|baseline|batch]
-//                     [--channel socket|pty]
+//                     [--channel socket|pty|ssh]
 // Figures are the median of the runs; --only runs one path and --channel one
 // channel (for profiling).
 #include <fcntl.h>
@@ -74,9 +81,9 @@ struct Figures {
   double cpu() const { return ownCpu + peerCpu; }
 };
 
-enum class Channel { Socket, Pty };
+enum class Channel { Socket, Pty, Ssh };
 
-const char* ChannelName(Channel c) { return c == Channel::Socket ? "socket" : "pty"; }
+const char* ChannelName(Channel c) { return c == Channel::Socket ? "socket" : c == Channel::Pty ? "pty" : "ssh"; }
 
 // A pseudo-terminal pair in raw mode: the master for the far end, the
 // slave's path for the port driver (or the slave opened for the baseline's
@@ -238,6 +245,72 @@ class Bench {
     return f;
   }
 
+  // The ssh call: the modem dials, the stand-in client runs `command` in
+  // `cwd` on the modem's pseudo-terminal, the engine runs, and the call ends
+  // with the peer (NO CARRIER); the peer's CPU is that of the reaped child.
+  template <typename Engine>
+  Figures OverSsh(const char* what, const std::string& cwd, const std::string& command, Engine engine) {
+    Figures f;
+    std::string script = dir_.File("client");
+    std::FILE* out = std::fopen(script.c_str(), "w");
+    if (!out) Fail("cannot write " + script);
+    std::fprintf(out, "#!/bin/sh\ncd '%s' && exec %s\n", cwd.c_str(), command.c_str());
+    std::fclose(out);
+    ::chmod(script.c_str(), 0700);
+    setenv("KRTERM_SSH", script.c_str(), 1);
+    setenv("KRTERM_COM2", "modem", 1);
+    gConfig.Line.Port = 2;
+    PortOpen(2, kSpeed, 0, 8, 1);
+    if (PortCurrent() != 2) Fail("the virtual modem did not open");
+    PortReaderStart();
+    Say("ATE0\r");
+    if (!Await("OK\r\n")) Fail(std::string(what) + ": no OK from the modem");
+    rusage children0{};
+    getrusage(RUSAGE_CHILDREN, &children0);
+    auto t0 = Clock::now();
+    double c0 = ProcessCpuSeconds();
+    Say("ATDT ssh:bench@localhost\r");
+    if (!Await("CONNECT")) Fail(std::string(what) + ": the call did not connect");
+    ProgressEvents events;
+    {
+      PortLink link(&events);
+      if (engine(link) != TransferResult::Complete) Fail(std::string(what) + ": the engine reported failure");
+    }
+    bool ended = Await("NO CARRIER");
+    f.ownCpu = ProcessCpuSeconds() - c0;
+    f.wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    rusage children1{};
+    getrusage(RUSAGE_CHILDREN, &children1);
+    f.peerCpu = Seconds(children1.ru_utime) + Seconds(children1.ru_stime) - Seconds(children0.ru_utime) -
+                Seconds(children0.ru_stime);
+    PortReaderStop();
+    PortClose();
+    PortFlushInput();
+    unsetenv("KRTERM_COM2");
+    if (!ended) Fail(std::string(what) + ": the call did not end with the peer");
+    return f;
+  }
+
+  Figures DownloadSsh() {
+    std::string target = Fresh("down");
+    Figures f = OverSsh("ssh download", dir_.File("src"), std::string(kSz) + " -q " + kFileName,
+                        [&](PortLink& link) {
+                          return ZmodemReceive(link, dir_.File("down"), kSpeed, true, false, false, "%f.%1e%n",
+                                               kResumeOff);
+                        });
+    Verify("ssh download", target);
+    return f;
+  }
+
+  Figures UploadSsh() {
+    std::string target = Fresh("up");
+    Figures f = OverSsh("ssh upload", dir_.File("up"), std::string(kRz) + " -q", [&](PortLink& link) {
+      return ZmodemSendFile(link, source_, true, kSpeed, true, false);
+    });
+    Verify("ssh upload", target);
+    return f;
+  }
+
   Figures Baseline(Channel channel) {
     std::string target = Fresh("base");
     Figures f;
@@ -282,6 +355,22 @@ class Bench {
     return dir_.File(sub) + name;
   }
 
+  static void Say(const std::string& text) {
+    PortWriteBlock(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+  }
+  // Reads the line up to `needle` (20 s at most); false if it never came.
+  static bool Await(const std::string& needle) {
+    std::string seen;
+    auto end = Clock::now() + std::chrono::seconds(20);
+    while (seen.find(needle) == std::string::npos) {
+      if (Clock::now() > end) return false;
+      if (!PortWaitData(100)) continue;
+      uint8_t byte;
+      if (PortReadBlock(&byte, 1) == 1) seen.push_back(static_cast<char>(byte));
+    }
+    return true;
+  }
+
   void Verify(const char* mode, const std::string& target) {
     std::string verdict = CompareFiles(source_, target);
     if (!verdict.empty()) Fail(std::string(mode) + ": " + verdict);
@@ -321,16 +410,22 @@ namespace {
 void Measure(size_t mebibytes, int runs, const std::string& only, const std::string& channelOnly) {
   if (access(kSz, X_OK) != 0 || access(kRz, X_OK) != 0) Fail("needs sz and rz at /usr/bin");
   Bench bench(mebibytes << 20);
-  constexpr Channel kChannels[] = {Channel::Socket, Channel::Pty};
+  constexpr Channel kChannels[] = {Channel::Socket, Channel::Pty, Channel::Ssh};
   struct PerChannel {
     std::vector<Figures> down, up, base;
-  } per[2];
+  } per[3];
   std::vector<Figures> batch;
   auto wanted = [&only](const char* path) { return only.empty() || only == path; };
   for (int r = 0; r < runs; ++r) {
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 3; ++c) {
       Channel channel = kChannels[c];
       if (!channelOnly.empty() && channelOnly != ChannelName(channel)) continue;
+      if (channel == Channel::Ssh) {
+        // Its baseline is the pty pair's: sz and rz on the two sides of one.
+        if (wanted("download")) per[c].down.push_back(bench.DownloadSsh());
+        if (wanted("upload")) per[c].up.push_back(bench.UploadSsh());
+        continue;
+      }
       if (wanted("download")) per[c].down.push_back(bench.Download(channel));
       if (wanted("upload")) per[c].up.push_back(bench.Upload(channel));
       if (wanted("baseline")) per[c].base.push_back(bench.Baseline(channel));
@@ -344,16 +439,17 @@ void Measure(size_t mebibytes, int runs, const std::string& only, const std::str
       "CPU counts both ends (krterm's process + peer, or sz + rz for the baseline)\n",
       mebibytes, runs, runs == 1 ? "" : "s");
   std::printf("%-34s %8s %8s %12s %10s %10s\n", "path", "wall s", "MiB/s", "CPU ms/MiB", "krterm s", "peer s");
-  for (int c = 0; c < 2; ++c) {
+  for (int c = 0; c < 3; ++c) {
     const PerChannel& p = per[c];
-    const bool socket = kChannels[c] == Channel::Socket;
     struct Row {
       const char* name;
       const std::vector<Figures>* runs;
     };
-    const Row rows[] = {{socket ? "download  sz -> krterm (Port 9)" : "download  sz -> krterm (pty COM1)", &p.down},
-                        {socket ? "upload    krterm (Port 9) -> rz" : "upload    krterm (pty COM1) -> rz", &p.up},
-                        {socket ? "baseline  sz -> rz (socketpair)" : "baseline  sz -> rz (pty pair)", &p.base}};
+    static const char* const kNames[3][3] = {
+        {"download  sz -> krterm (Port 9)", "upload    krterm (Port 9) -> rz", "baseline  sz -> rz (socketpair)"},
+        {"download  sz -> krterm (pty COM1)", "upload    krterm (pty COM1) -> rz", "baseline  sz -> rz (pty pair)"},
+        {"download  sz -> krterm (ssh call)", "upload    krterm (ssh call) -> rz", ""}};
+    const Row rows[] = {{kNames[c][0], &p.down}, {kNames[c][1], &p.up}, {kNames[c][2], &p.base}};
     for (const Row& row : rows) {
       if (row.runs->empty()) continue;
       Summary s = Summarise(*row.runs);
@@ -368,10 +464,12 @@ void Measure(size_t mebibytes, int runs, const std::string& only, const std::str
                 1000 * s.cpu / (kBatchFiles * kBatchFileBytes / 1048576.0), s.ownCpu, s.peerCpu,
                 1000 * s.wall / kBatchFiles);
   }
-  for (int c = 0; c < 2; ++c) {
+  for (int c = 0; c < 3; ++c) {
     const PerChannel& p = per[c];
-    if (p.base.empty()) continue;
-    Summary b = Summarise(p.base);
+    // The ssh call is held against the pty pair's baseline.
+    const PerChannel& base = kChannels[c] == Channel::Ssh ? per[1] : p;
+    if (base.base.empty()) continue;
+    Summary b = Summarise(base.base);
     for (const std::vector<Figures>* ours : {&p.down, &p.up}) {
       if (ours->empty()) continue;
       Summary s = Summarise(*ours);
@@ -385,7 +483,7 @@ void Measure(size_t mebibytes, int runs, const std::string& only, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* usage = "usage: %s [MiB] [--runs N] [--only download|upload|baseline|batch] [--channel socket|pty]\n";
+  const char* usage = "usage: %s [MiB] [--runs N] [--only download|upload|baseline|batch] [--channel socket|pty|ssh]\n";
   size_t mebibytes = 64;
   int runs = 1;
   std::string only, channel;
@@ -404,7 +502,7 @@ int main(int argc, char** argv) {
     }
   }
   if (mebibytes == 0 || runs < 1 || !(only.empty() || only == "download" || only == "upload" || only == "baseline" || only == "batch") ||
-      !(channel.empty() || channel == "socket" || channel == "pty")) {
+      !(channel.empty() || channel == "socket" || channel == "pty" || channel == "ssh")) {
     std::fprintf(stderr, usage, argv[0]);
     return 2;
   }
