@@ -216,17 +216,7 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
 
   ConWindow(1, 1, 80, termRows);
   ConSetBackground(cfg.Colors.TerminalBg);
-  // The transfers' ways into the session: the other threads' priorities
-  // while one runs, and automatic downloads, which the display thread hands
-  // to the command thread to run with the terminal paused.
-  TransferSetSessionHooks(SessionTransferPriorities, [](std::function<void()> downloads) {
-    RxGate.Reset();
-    SessionPost([downloads] {
-      TerminalPause();
-      downloads();
-      TerminalResume();
-    });
-  });
+  StartupInstallTransferHooks();
   // External protocol programs run through the program launcher on the line.
   ExternalSetLauncher([](const std::string& command, int lineFd, int* exitStatus) {
     return RunProgram(command, exitStatus, lineFd);
@@ -251,4 +241,15 @@ void KrtermMain(int argc, char** argv, const StartupOptions& options) {
 
   // The main thread serves the transfer status socket for the rest of the run.
   StatusPipeServe();
+}
+
+void StartupInstallTransferHooks() {
+  TransferSetSessionHooks(SessionTransferPriorities, [](std::function<void()> downloads) {
+    RxGate.Reset();
+    SessionPost([downloads] {
+      TerminalPause();
+      downloads();
+      TerminalResume();
+    });
+  });
 }

@@ -27,3 +27,8 @@ StartupConfigResult StartupLoadConfig();
 // The one start-up message naming the replaced fields ("" when none).
 std::string StartupRepairMessage(const StartupConfigResult& result);
 void StartupDrawCurtain();
+
+// The transfers' ways into the session: the other threads' priorities while
+// one runs, and automatic downloads, which the display thread hands to the
+// command thread to run with the terminal paused.
+void StartupInstallTransferHooks();

@@ -48,6 +48,7 @@
 #include "core/commands.h"
 #include "core/emulation_host.h"
 #include "core/session.h"
+#include "core/startup.h"
 #include "core/terminal.h"
 #include "emulation/emulation.h"
 #include "keys/translate_tables.h"
@@ -275,14 +276,7 @@ class Soak {
     VsInit(kTerminalRows);
     EmuSelect(cfg.Options.Emulation);
     PortSetEchoHandler(TerminalEchoTyped);
-    TransferSetSessionHooks(SessionTransferPriorities, [](std::function<void()> downloads) {
-      RxGate.Reset();
-      SessionPost([downloads] {
-        TerminalPause();
-        downloads();
-        TerminalResume();
-      });
-    });
+    StartupInstallTransferHooks();
     ProtocolTableBuildDefaults();
     PortReaderStart();
     TerminalStart();
