@@ -352,26 +352,19 @@ static void DiscardModemInput() {
 }
 
 // Empties the receive queue (the device flush comes first).
-static void DiscardReceiveQueue() {
-  std::lock_guard<std::mutex> lock(gPort.queueMutex);
-  gPort.chunks.clear();
-  gPort.rxOffset = 0;
-  gPort.rxQueued = 0;
-}
-
 void PortFlush() {
   WithSerial([](int fd) {
     SerialFlush(fd, false, true);
     SerialFlush(fd, true, false);
   });
   DiscardModemInput();
-  DiscardReceiveQueue();
+  PortDiscardQueued();
 }
 
 void PortFlushInput() {
   WithSerial([](int fd) { SerialFlush(fd, true, false); });
   DiscardModemInput();
-  DiscardReceiveQueue();
+  PortDiscardQueued();
 }
 
 void PortFlushOutput() {

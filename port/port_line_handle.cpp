@@ -5,7 +5,7 @@
 
 int PortWithLineHandle(const std::function<int(int fd)>& use) {
   std::shared_lock<std::shared_mutex> device(gPort.deviceMutex);
-  int fd = gPort.fd;
-  if (fd < 0 || (gPort.pipeMode && !gPort.pipeConnected)) return -1;
+  int fd = PortReadableFdLocked();
+  if (fd < 0) return -1;
   return use(fd);
 }

@@ -37,8 +37,7 @@ void ReaderLoop() {
     int fd;
     {
       std::shared_lock<std::shared_mutex> device(gPort.deviceMutex);
-      fd = gPort.fd;
-      if (gPort.pipeMode && !gPort.pipeConnected) fd = -1;
+      fd = PortReadableFdLocked();
     }
     if (backOff) {
       backOff = false;

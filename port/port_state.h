@@ -113,8 +113,7 @@ struct PortState {
   // and is woken through the wake pipe once the takers made room.
   std::mutex queueMutex;
   std::condition_variable queueChanged;
-  ReceiveRing chunks;
-  size_t rxOffset = 0;  // unused; kept for the flush in port_driver.cpp
+  ReceiveRing ring;
   uint32_t rxQueued = 0;
   uint32_t rxTotal = 0;
   uint32_t txTotal = 0;
@@ -152,5 +151,13 @@ int PortPollDevice();
 // reader then leaves the device alone and waits on the wake pipe, which the
 // next taker that leaves kReceiveResumeRoom free (or a flush) writes to.
 bool PortQueueFullForReader();
+// Empties the receive queue (a flush).
+void PortDiscardQueued();
+// The descriptor to read from, with deviceMutex held (shared): -1 when no
+// device is open or a socket line's far side has gone.
+inline int PortReadableFdLocked() {
+  int fd = gPort.fd;
+  return fd >= 0 && !(gPort.pipeMode && !gPort.pipeConnected) ? fd : -1;
+}
 // Writes bytes to the open device and counts them; nothing without a device.
 void PortWriteBytes(const uint8_t* data, int length);

@@ -62,15 +62,15 @@ size_t RoomLocked() { return gPort.rxQueued < kReceiveBound ? kReceiveBound - gP
 // Wakes a reader that stopped at the bound once there is room enough again;
 // the queue mutex is held.
 void WakeReaderForRoomLocked() {
-  if (gPort.chunks.readerWaitsForRoom && RoomLocked() >= kReceiveResumeRoom) {
-    gPort.chunks.readerWaitsForRoom = false;
+  if (gPort.ring.readerWaitsForRoom && RoomLocked() >= kReceiveResumeRoom) {
+    gPort.ring.readerWaitsForRoom = false;
     PortReaderNotify();
   }
 }
 
 // Takes up to max bytes from the head of the queue; the queue mutex is held.
 int TakeLocked(uint8_t* buffer, int max) {
-  size_t copied = gPort.chunks.Take(buffer, static_cast<size_t>(max), gPort.rxQueued);
+  size_t copied = gPort.ring.Take(buffer, static_cast<size_t>(max), gPort.rxQueued);
   gPort.rxQueued -= static_cast<uint32_t>(copied);
   WakeReaderForRoomLocked();
   return static_cast<int>(copied);
@@ -142,7 +142,7 @@ int32_t PortQueueBound() { return static_cast<int32_t>(kReceiveBound); }
 bool PortQueueFullForReader() {
   std::lock_guard<std::mutex> lock(gPort.queueMutex);
   if (RoomLocked() > 0) return false;
-  gPort.chunks.readerWaitsForRoom = true;
+  gPort.ring.readerWaitsForRoom = true;
   return true;
 }
 
@@ -183,7 +183,7 @@ int PortPollDevice() {
     std::lock_guard<std::mutex> lock(gPort.queueMutex);
     gPort.rxTotal += static_cast<uint32_t>(read);
     if (kept > 0) {
-      gPort.chunks.Append(gReadBuffer, kept, gPort.rxQueued);
+      gPort.ring.Append(gReadBuffer, kept, gPort.rxQueued);
       gPort.rxQueued += static_cast<uint32_t>(kept);
     }
   }
@@ -222,7 +222,7 @@ void PortUnread(const uint8_t* data, int length) {
   if (!data || length <= 0) return;
   {
     std::lock_guard<std::mutex> lock(gPort.queueMutex);
-    gPort.chunks.PutBack(data, static_cast<size_t>(length), gPort.rxQueued);
+    gPort.ring.PutBack(data, static_cast<size_t>(length), gPort.rxQueued);
     gPort.rxQueued += static_cast<uint32_t>(length);
   }
   gPort.queueChanged.notify_all();
@@ -251,8 +251,7 @@ bool WaitOnDevice(int timeoutMs) {
     int fd;
     {
       std::shared_lock<std::shared_mutex> device(gPort.deviceMutex);
-      fd = gPort.fd;
-      if (gPort.pipeMode && !gPort.pipeConnected) fd = -1;
+      fd = PortReadableFdLocked();
     }
     LineWaitResult r = LineWait(fd, -1, slice);
     int read = fd >= 0 && (r.readable || r.hangUp) ? PortPollDevice() : 0;
@@ -282,6 +281,12 @@ void PortDirectReadsBegin() {
 
 void PortDirectReadsEnd() {
   if (--gPort.directReads == 0) PortReaderResume();
+}
+
+void PortDiscardQueued() {
+  std::lock_guard<std::mutex> lock(gPort.queueMutex);
+  gPort.ring.clear();
+  gPort.rxQueued = 0;
 }
 
 void PortWakeReaders() {
