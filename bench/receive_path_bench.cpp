@@ -36,6 +36,7 @@
 #include "platform/host.h"
 #include "port/port_driver.h"
 #include "screen/virtual_screen.h"
+#include "support/process_memory.h"
 #include "support/socket_peer.h"
 #include "support/temp_dir.h"
 
@@ -196,20 +197,6 @@ double PtyCeiling(const std::string& stream) {
   return rate;
 }
 
-// VmRSS and VmHWM of this process, in MB.
-struct Memory {
-  double rss = 0, peak = 0;
-};
-Memory ReadMemory() {
-  Memory m;
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) m.rss = std::atof(line.c_str() + 6) / 1024.0;
-    if (line.rfind("VmHWM:", 0) == 0) m.peak = std::atof(line.c_str() + 6) / 1024.0;
-  }
-  return m;
-}
 
 // Starts VmHWM afresh at the current resident size.
 void ResetPeak() {
@@ -226,15 +213,15 @@ void MemoryRun(const char* what, size_t bytes, bool scrollBack, const std::strin
   double warm = session.Carry(piece.size(), [&] { session.peer.Send(piece); });
   (void)warm;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Memory before = ReadMemory();
+  ProcessMemory before = ReadProcessMemory();
   ResetPeak();
   double seconds = session.Carry(bytes, [&] {
     for (size_t sent = 0; sent < bytes; sent += piece.size()) session.peer.Send(piece);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Memory after = ReadMemory();
+  ProcessMemory after = ReadProcessMemory();
   std::printf("memory, %s, scroll-back %s: before %.1f MB, peak %.1f MB, after %.1f MB (%.1f MB/s, %d lines kept)\n",
-              what, scrollBack ? "on" : "off", before.rss, after.peak, after.rss,
+              what, scrollBack ? "on" : "off", before.rssMb, after.hwmMb, after.rssMb,
               static_cast<double>(bytes >> 20) / seconds, gScrollback.lines);
 }
 

@@ -36,7 +36,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -57,6 +56,7 @@
 #include "port/port_driver.h"
 #include "screen/virtual_screen.h"
 #include "support/peer_program.h"
+#include "support/process_memory.h"
 #include "support/socket_peer.h"
 #include "support/temp_dir.h"
 #include "transfer/front_end.h"
@@ -99,14 +99,9 @@ struct Figures {
 
 Figures MeasureOnce() {
   Figures f;
-  {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("VmRSS:", 0) == 0) f.rssMb = std::atof(line.c_str() + 6) / 1024.0;
-      if (line.rfind("VmHWM:", 0) == 0) f.hwmMb = std::atof(line.c_str() + 6) / 1024.0;
-    }
-  }
+  ProcessMemory memory = ReadProcessMemory();
+  f.rssMb = memory.rssMb;
+  f.hwmMb = memory.hwmMb;
   // The directory stream's own descriptor is among the entries, every time.
   if (DIR* d = opendir("/proc/self/fd")) {
     while (dirent* e = readdir(d)) {
