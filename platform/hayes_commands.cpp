@@ -531,6 +531,9 @@ void HayesEscapeWatch::Data(const uint8_t* data, size_t length, uint32_t nowMs, 
     else
       count_ = silenceBefore ? 1 : 0;
     last_ = nowMs;
+    // The bytes after the first have no silence before them, so once the
+    // count is 0 no later byte of this run can raise it: the rest is data.
+    if (count_ == 0 && guardMs > kTickMs) break;
   }
 }
 
