@@ -42,6 +42,26 @@ struct VirtualModem::Shared {
   std::condition_variable dtrActed;
   uint32_t dtrDrops = 0;      // DTR drops asked for
   uint32_t dtrDropsDone = 0;  // DTR drops the modem has acted on
+
+  // The lending of an online call's connection to the port driver.  The
+  // modem thread lends and takes back; a reader or writer that meets the
+  // connection's end, or a hold, ends the lending from the other side.
+  // Reads and writes of the lent connection happen under the lock, so the
+  // modem never closes it under them; the port driver's writes to the pair
+  // do too, so the modem can see that none is on its way when it lends.
+  std::mutex lendMutex;
+  int lent = -1;             // the connection lent, or -1
+  bool lentIsTerminal = false;  // it is an ssh client's pseudo-terminal, not a socket
+  bool pairPending = false;  // the socket pair may still hold what was said before lending
+  bool lentEnded = false;    // a reader or writer met the lent connection's end
+  int holds = 0;             // HoldRelay calls not yet undone
+  // The escape watch over typed bytes, fed by the modem thread or, while
+  // the connection is lent, by the writers; the escape character and guard
+  // time are the modem's, copied when it lends.
+  HayesEscapeWatch escape;
+  uint8_t escapeChar = '+';
+  int guardMs = 1000;
+  std::function<void()> lendingChanged;
 };
 
 namespace {
@@ -165,10 +185,27 @@ class ModemLine {
   bool WriteTerminal();
   void WriteRemote();
   void TerminalChanged();
+  bool SyncLending();
+  void Reclaim();
+  void NotifyLendingChanged() {
+    if (shared_.lendingChanged) shared_.lendingChanged();
+  }
+  // The escape watch (shared with the writers of a lent connection).
+  void EscapeStart() {
+    std::lock_guard<std::mutex> lock(shared_.lendMutex);
+    shared_.escape.Start(ClockMs());
+  }
+  void EscapeData(const uint8_t* data, size_t length) {
+    std::lock_guard<std::mutex> lock(shared_.lendMutex);
+    shared_.escape.Data(data, length, ClockMs(), commands_.EscapeChar(), commands_.GuardMs());
+  }
+  int EscapePending(uint32_t now) {
+    std::lock_guard<std::mutex> lock(shared_.lendMutex);
+    return shared_.escape.Pending(now, commands_.GuardMs());
+  }
 
   VirtualModem::Shared& shared_;
   HayesCommands commands_;
-  HayesEscapeWatch escape_;
   Mode mode_ = Mode::Command;
   std::string toTerm_, toRemote_;
   uint32_t dtrDropsSeen_ = 0;
@@ -195,6 +232,8 @@ class ModemLine {
   uint32_t terminalSeen_ = 0;
   // An ssh call: the client's process; remote_ is its pseudo-terminal.
   pid_t sshPid_ = -1;
+  // The connection may be lent now (the reader can end a lending on its own).
+  bool lentByMe_ = false;
 };
 
 void ModemLine::Run() {
@@ -205,10 +244,11 @@ void ModemLine::Run() {
       shutdown(term, SHUT_RDWR);
       break;
     }
+    const bool lent = SyncLending();
     uint32_t now = ClockMs();
     int timeout = -1;
     if (mode_ == Mode::Dialing) timeout = std::max(0, static_cast<int>(dialDeadline_ - now));
-    if (mode_ == Mode::Online && !direct_) timeout = escape_.Pending(now, commands_.GuardMs());
+    if (mode_ == Mode::Online && !direct_) timeout = EscapePending(now);
 
     pollfd fds[4];
     nfds_t count = 0;
@@ -219,11 +259,18 @@ void ModemLine::Run() {
     if (remote_ >= 0) {
       short events = 0;
       if (mode_ == Mode::Dialing) events = POLLOUT;
-      if (mode_ == Mode::Online) events = static_cast<short>((toTerm_.size() < kBufferLimit ? POLLIN | POLLRDHUP : 0));
+      // A lent connection is read (and its end met) by the port driver's reader.
+      if (mode_ == Mode::Online && !lent)
+        events = static_cast<short>((toTerm_.size() < kBufferLimit ? POLLIN | POLLRDHUP : 0));
       if (mode_ == Mode::Command) events = POLLRDHUP;  // a held call: only its end is watched
       if (mode_ != Mode::Dialing && !toRemote_.empty()) events |= POLLOUT;
-      remoteIndex = static_cast<int>(count);
-      fds[count++] = pollfd{remote_, events, 0};
+      // Not even its hang-up is polled while lent with nothing to write:
+      // poll would report it at once, again and again, until the reader
+      // has taken the last bytes and met the end.
+      if (!(lent && events == 0)) {
+        remoteIndex = static_cast<int>(count);
+        fds[count++] = pollfd{remote_, events, 0};
+      }
     }
     std::shared_ptr<Lookup> lookup = lookup_;
     if (lookup) {
@@ -257,7 +304,7 @@ void ModemLine::Run() {
       short events = fds[remoteIndex].revents;
       if (mode_ == Mode::Dialing && events) {
         ConnectFinished();
-      } else if (mode_ == Mode::Online) {
+      } else if (mode_ == Mode::Online && !lent) {
         if (events & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) ReadRemote();
       } else if (mode_ == Mode::Command && (events & (POLLRDHUP | POLLHUP | POLLERR))) {
         LoseCarrier();
@@ -267,7 +314,8 @@ void ModemLine::Run() {
 
     now = ClockMs();
     if (mode_ == Mode::Dialing && static_cast<int>(now - dialDeadline_) >= 0) EndDial(HayesResult::NoAnswer);
-    if (mode_ == Mode::Online && !direct_ && escape_.Pending(now, commands_.GuardMs()) == 0) {
+    if (mode_ == Mode::Online && !direct_ && EscapePending(now) == 0) {
+      Reclaim();
       mode_ = Mode::Command;  // the call stays up; ATO goes back to it
       Say(HayesResult::Ok);
     }
@@ -284,7 +332,7 @@ void ModemLine::TerminalBytes(const uint8_t* data, size_t length) {
   while (i < length) {
     switch (mode_) {
       case Mode::Online:
-        if (!direct_) escape_.Data(data + i, length - i, ClockMs(), commands_.EscapeChar(), commands_.GuardMs());
+        if (!direct_) EscapeData(data + i, length - i);
         if (telnet_)
           telnet_->ToNetwork(data + i, length - i, &toRemote_);
         else
@@ -305,7 +353,7 @@ void ModemLine::TerminalBytes(const uint8_t* data, size_t length) {
         if (reply.action == HayesAction::Dial) StartDial(reply.dialString);
         if (reply.action == HayesAction::GoOnline) {
           mode_ = Mode::Online;
-          escape_.Start(ClockMs());
+          EscapeStart();
         }
         break;
       }
@@ -502,7 +550,7 @@ void ModemLine::Connected(int fd) {
   shared_.utf8 = dialUtf8_;  // before CONNECT, so the call's first bytes are read with it
   shared_.carrier = true;
   Say(HayesResult::Connect);
-  escape_.Start(ClockMs());
+  EscapeStart();
 }
 
 void ModemLine::EndDial(HayesResult result) {
@@ -532,7 +580,64 @@ void ModemLine::LoseCarrier() {
   callOver_ = direct_;
 }
 
+// Lends the call's connection to the port driver's reader while the call is
+// online, plain, not held, and everything said before has gone to the pair;
+// takes it back otherwise.  A reader that met the connection's end makes it
+// a lost carrier.  Returns whether the connection is lent now.
+bool ModemLine::SyncLending() {
+  bool want = mode_ == Mode::Online && !telnet_ && !direct_ && remote_ >= 0 && toTerm_.empty();
+  bool ended, changed = false, lent;
+  {
+    std::lock_guard<std::mutex> lock(shared_.lendMutex);
+    ended = shared_.lentEnded;
+    shared_.lentEnded = false;
+    if (ended) want = false;
+    // Typed bytes already on their way (queued here, or in the pair: the
+    // port driver writes to it only under the lock) go first.
+    if (want && shared_.lent < 0 && shared_.holds == 0 && toRemote_.empty() &&
+        LineBytesWaiting(shared_.modemEnd) == 0) {
+      shared_.lent = remote_;
+      shared_.lentIsTerminal = sshPid_ >= 0;
+      shared_.pairPending = true;
+      shared_.escapeChar = commands_.EscapeChar();
+      shared_.guardMs = commands_.GuardMs();
+      changed = true;
+    } else if (!want && shared_.lent >= 0) {
+      shared_.lent = -1;
+      changed = true;
+    }
+    lent = shared_.lent >= 0;
+  }
+  lentByMe_ = lent;
+  if (changed) NotifyLendingChanged();
+  if (ended) {
+    LoseCarrier();
+    NotifyLendingChanged();
+  }
+  return lent;
+}
+
+// Takes the connection back: once this returns no reader is reading it, and
+// every byte a reader took from it is ahead of what the modem writes next.
+void ModemLine::Reclaim() {
+  if (!lentByMe_) return;
+  lentByMe_ = false;
+  bool was;
+  {
+    std::lock_guard<std::mutex> lock(shared_.lendMutex);
+    was = shared_.lent >= 0;
+    shared_.lent = -1;
+  }
+  if (was) NotifyLendingChanged();
+}
+
 void ModemLine::SetRemote(int fd) {
+  Reclaim();
+  {
+    // An end met on the old connection is not the new one's.
+    std::lock_guard<std::mutex> lock(shared_.lendMutex);
+    shared_.lentEnded = false;
+  }
   if (remote_ >= 0) LineClose(remote_);
   remote_ = fd;
   ++remoteChanges_;
@@ -566,6 +671,7 @@ void ModemLine::TerminalChanged() {
 
 // False when the port driver's end is gone.
 bool ModemLine::WriteTerminal() {
+  Reclaim();
   ssize_t n = send(shared_.modemEnd, toTerm_.data(), toTerm_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   if (n > 0) toTerm_.erase(0, static_cast<size_t>(n));
   return n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
@@ -601,20 +707,22 @@ bool VirtualModemPath(const char* path) {
 
 VirtualModem::VirtualModem() : shared_(std::make_unique<Shared>()) {}
 
-std::unique_ptr<VirtualModem> VirtualModem::Open(const std::string& name, int* lineFd) {
-  return Start(name, -1, false, lineFd);
+std::unique_ptr<VirtualModem> VirtualModem::Open(const std::string& name, int* lineFd,
+                                                 std::function<void()> lendingChanged) {
+  return Start(name, -1, false, lineFd, std::move(lendingChanged));
 }
 
 std::unique_ptr<VirtualModem> VirtualModem::OpenCall(int connection, bool telnet, int* lineFd) {
-  std::unique_ptr<VirtualModem> modem = Start("modem", connection, telnet, lineFd);
+  std::unique_ptr<VirtualModem> modem = Start("modem", connection, telnet, lineFd, {});
   if (!modem) LineClose(connection);
   return modem;
 }
 
 std::unique_ptr<VirtualModem> VirtualModem::Start(const std::string& name, int connection, bool telnet,
-                                                  int* lineFd) {
+                                                  int* lineFd, std::function<void()> lendingChanged) {
   *lineFd = -1;
   std::unique_ptr<VirtualModem> modem(new VirtualModem());
+  modem->shared_->lendingChanged = std::move(lendingChanged);
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
   if (!WakePipeOpen(&modem->shared_->wake)) {
@@ -660,6 +768,92 @@ void VirtualModem::SetSpeed(int32_t bitsPerSecond) { shared_->speed = bitsPerSec
 int32_t VirtualModem::Speed() const { return shared_->speed; }
 bool VirtualModem::Carrier() const { return shared_->carrier; }
 bool VirtualModem::LineUtf8() const { return shared_->utf8; }
+
+int VirtualModem::Read(int lineFd, uint8_t* buffer, int max) {
+  Shared& s = *shared_;
+  std::unique_lock<std::mutex> lock(s.lendMutex);
+  if (s.lent < 0) {
+    lock.unlock();
+    return LineRead(lineFd, buffer, max);
+  }
+  if (s.pairPending) {
+    // "CONNECT" and anything else said before the lending comes first; the
+    // modem writes nothing to the pair while the connection is lent, so
+    // once the pair is found empty it stays so.
+    int n = LineRead(lineFd, buffer, max);
+    if (n == max && LineBytesWaiting(lineFd) > 0) return n;
+    s.pairPending = false;
+    if (n != 0) return n;
+  }
+  int n = LineRead(s.lent, buffer, max);
+  if (n >= 0) return n;
+  // The far side's end, met after its last bytes: the modem ends the call.
+  s.lent = -1;
+  s.lentEnded = true;
+  WakePipeNotify(s.wake);
+  return 0;
+}
+
+bool VirtualModem::Write(int lineFd, const uint8_t* data, size_t length, const std::atomic<bool>* abort) {
+  Shared& s = *shared_;
+  size_t done = 0;
+  while (done < length) {
+    int waitFd;
+    {
+      std::lock_guard<std::mutex> lock(s.lendMutex);
+      const bool lent = s.lent >= 0;
+      waitFd = lent ? s.lent : lineFd;
+      ssize_t n = lent && s.lentIsTerminal ? write(waitFd, data + done, length - done)
+                                           : send(waitFd, data + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        if (lent) {
+          // Typed bytes the modem does not see: the escape watch sees them
+          // here, and a pending escape wakes the modem to time it.
+          uint32_t now = ClockMs();
+          s.escape.Data(data + done, static_cast<size_t>(n), now, s.escapeChar, s.guardMs);
+          if (s.escape.Pending(now, s.guardMs) >= 0) WakePipeNotify(s.wake);
+        }
+        done += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        if (!lent) return false;  // the pair is gone
+        // The far side is gone: the modem ends the call, and the rest is
+        // lost with it, as on a line whose carrier dropped.
+        s.lent = -1;
+        s.lentEnded = true;
+        WakePipeNotify(s.wake);
+        return true;
+      }
+    }
+    // No room: wait for some without the lock (the lending may change
+    // meanwhile; the next round looks again).
+    if (abort && abort->load()) return false;
+    pollfd p{waitFd, POLLOUT, 0};
+    if (poll(&p, 1, 200) < 0 && errno != EINTR) return false;
+  }
+  return true;
+}
+
+int VirtualModem::ReadableFd(int lineFd) const {
+  Shared& s = *shared_;
+  std::lock_guard<std::mutex> lock(s.lendMutex);
+  if (s.lent < 0) return lineFd;
+  // Until the pair is found empty its bytes come first (see Read).
+  if (s.pairPending && LineBytesWaiting(lineFd) == 0) s.pairPending = false;
+  return s.pairPending ? lineFd : s.lent;
+}
+
+void VirtualModem::HoldRelay(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(shared_->lendMutex);
+    shared_->holds += hold ? 1 : -1;
+    if (hold) shared_->lent = -1;
+  }
+  // The modem thread takes up reading the connection again, or lends it.
+  WakePipeNotify(shared_->wake);
+}
 
 void VirtualModem::SetDtr(bool on) {
   if (on) {

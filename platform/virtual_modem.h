@@ -29,11 +29,20 @@
 // host, an unreachable one or any other failure, NO CARRIER.  Any byte but a
 // line feed arriving while a dial is under way abandons it with NO CARRIER.
 //
+// While a plain call (not telnet) is online, the modem lends the call's
+// connection to the port driver: the far side's bytes are read straight
+// from it (Read), and typed bytes written straight to it (Write), instead of
+// being copied through the modem thread.  The modem takes it back before it
+// says anything more, so its texts always follow the bytes received before
+// them; it still watches typed bytes for the escape.
+//
 // Other threads reach the modem only through the socket pair and the calls
-// below (atomics, and a handshake for the DTR drop).
+// below (atomics, a handshake for the DTR drop, a lock for the lending).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -55,7 +64,11 @@ class VirtualModem {
   // Starts a modem; `name` is the setting that made it.  *lineFd becomes
   // the port driver's end (non-blocking, close-on-exec), which the caller
   // owns and closes.  Null (and *lineFd -1) when it cannot be made.
-  static std::unique_ptr<VirtualModem> Open(const std::string& name, int* lineFd);
+  // `lendingChanged` is called on the modem thread whenever the descriptor
+  // to wait on (ReadableFd) changes, so a reader waiting on the old one
+  // looks again.
+  static std::unique_ptr<VirtualModem> Open(const std::string& name, int* lineFd,
+                                            std::function<void()> lendingChanged = {});
   // A line that is one call over `connection`, a connected socket the modem
   // takes over (a socket line that speaks telnet when `telnet`): no
   // commands, no result texts, no escape, DTR ignored; when the call ends
@@ -79,11 +92,29 @@ class VirtualModem {
   // dial strings in platform/hayes_commands.h); false without a call.
   bool LineUtf8() const;
 
+  // Received bytes for the port driver, whose end of the socket pair is
+  // lineFd: from the lent connection while there is one (after whatever the
+  // modem sent on the pair before lending it), else from lineFd.  Bytes
+  // (> 0), nothing now (0), or the end of lineFd (-1).  The lent
+  // connection's end reads as nothing; the modem hears of it and its "NO
+  // CARRIER" follows on lineFd.  Reads from several threads are safe.
+  int Read(int lineFd, uint8_t* buffer, int max);
+  // Writes typed bytes for the port driver: to the lent connection while
+  // there is one, else to lineFd.  Waits for room; false when lineFd is
+  // gone or `abort` was set while waiting.
+  bool Write(int lineFd, const uint8_t* data, size_t length, const std::atomic<bool>* abort);
+  // The descriptor to wait on for Read: the lent connection or lineFd.
+  int ReadableFd(int lineFd) const;
+  // While held, nothing is lent and everything arrives on lineFd (for a
+  // program handed lineFd itself).  Holds nest.
+  void HoldRelay(bool hold);
+
   struct Shared;
 
  private:
   VirtualModem();
-  static std::unique_ptr<VirtualModem> Start(const std::string& name, int connection, bool telnet, int* lineFd);
+  static std::unique_ptr<VirtualModem> Start(const std::string& name, int connection, bool telnet, int* lineFd,
+                                             std::function<void()> lendingChanged);
   std::unique_ptr<Shared> shared_;
   std::thread thread_;
 };

@@ -137,7 +137,7 @@ void OpenDeviceLocked(int port) {
     char path[256] = "";
     if (port >= 1 && port <= 8) SerialPathFor(port, path, sizeof path);
     if (VirtualModemPath(path)) {
-      gPort.modem = VirtualModem::Open(path, &fd);
+      gPort.modem = VirtualModem::Open(path, &fd, PortReaderNotify);
       gPort.modemMode = gPort.modem != nullptr;
       gPort.savedPort = 0;
     } else if (port >= 1 && port <= 8) {
@@ -347,7 +347,7 @@ static void DiscardModemInput() {
   SharedLock lock(gPort.deviceMutex);
   if (!gPort.modem || gPort.fd < 0) return;
   uint8_t buffer[4096];
-  while (LineRead(gPort.fd, buffer, sizeof buffer) > 0) {
+  while (gPort.modem->Read(gPort.fd, buffer, sizeof buffer) > 0) {
   }
 }
 

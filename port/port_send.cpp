@@ -17,7 +17,10 @@ void PortWriteBytes(const uint8_t* data, int length) {
   std::shared_lock<std::shared_mutex> device(gPort.deviceMutex);
   int fd = gPort.fd;
   if (fd < 0) return;
-  LineWrite(fd, data, static_cast<size_t>(length), &gPort.closing);
+  if (gPort.modem)
+    gPort.modem->Write(fd, data, static_cast<size_t>(length), &gPort.closing);
+  else
+    LineWrite(fd, data, static_cast<size_t>(length), &gPort.closing);
   std::lock_guard<std::mutex> lock(gPort.queueMutex);
   gPort.txTotal += static_cast<uint32_t>(length);
 }

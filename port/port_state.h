@@ -153,10 +153,12 @@ int PortPollDevice();
 bool PortQueueFullForReader();
 // Empties the receive queue (a flush).
 void PortDiscardQueued();
-// The descriptor to read from, with deviceMutex held (shared): -1 when no
-// device is open or a socket line's far side has gone.
+// The descriptor to wait on for reading, with deviceMutex held (shared): -1
+// when no device is open or a socket line's far side has gone; a virtual
+// modem's call the modem lends while it is online.
 inline int PortReadableFdLocked() {
   int fd = gPort.fd;
+  if (fd >= 0 && gPort.modem) return gPort.modem->ReadableFd(fd);
   return fd >= 0 && !(gPort.pipeMode && !gPort.pipeConnected) ? fd : -1;
 }
 // Writes bytes to the open device and counts them; nothing without a device.

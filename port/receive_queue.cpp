@@ -171,9 +171,12 @@ int PortPollDevice() {
     if (read < 0) gPort.pipeConnected = false;
     if (read <= 0) return 0;
   } else {
-    int count = LineBytesWaiting(fd);
-    if (count <= 0) return 0;
-    read = LineRead(fd, gReadBuffer, static_cast<int>(std::min(static_cast<size_t>(count), room)));
+    // The device is non-blocking: a read with nothing waiting costs no more
+    // than asking first how much is waiting.
+    if (gPort.modem)
+      read = gPort.modem->Read(fd, gReadBuffer, static_cast<int>(room));
+    else
+      read = LineRead(fd, gReadBuffer, static_cast<int>(room));
     if (read <= 0) return 0;
   }
   size_t kept = static_cast<size_t>(read);

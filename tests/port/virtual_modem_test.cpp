@@ -9,14 +9,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/line_io.h"
 #include "platform/socket_line.h"
 #include "port/port_driver.h"
+#include "port/port_line_handle.h"
 #include "port/port_state.h"
 #include "support/line_peer.h"
 #include "support/port_fixture.h"
@@ -66,6 +69,22 @@ class TcpListener {
 
 // A port where nothing listens: one the system gave out and took back.
 int ClosedPort() { return TcpListener().port(); }
+
+// A megabyte in a pattern that does not repeat every 256 bytes.
+std::string Pattern(unsigned seed) {
+  std::string bytes(1u << 20, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * seed + i / 251);
+  return bytes;
+}
+
+// Where two long strings first differ (their shorter length when one is
+// the start of the other), or npos when they are equal.
+size_t FirstDifference(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return i;
+  return a.size() == b.size() ? std::string::npos : n;
+}
 
 std::string AllByteValues() {
   std::string bytes;
@@ -189,6 +208,44 @@ TEST_F(VirtualModemTest, ConnectRelaysEveryByteAndEscapesToCommandMode) {
   EXPECT_EQ(PortModemStatus(), kNoCarrier);
   EXPECT_TRUE(WaitEndOfStream(far));
   EXPECT_EQ(Command("ATO", "NO CARRIER\r\n"), "ATO\r\r\nNO CARRIER\r\n");
+}
+
+// Online, the port driver reads and writes the call's connection itself.  A
+// megabyte each way at once arrives whole and in order; a program handed the
+// line meanwhile reads and writes through the modem; afterwards the far
+// side's last bytes still come before NO CARRIER.
+TEST_F(VirtualModemTest, OnlineCallCarriesBurstsBothWaysAndAProgramHandedTheLine) {
+  TcpListener listener;
+  int far = DialTcp(listener);
+  ASSERT_GE(far, 0);
+  const std::string down = Pattern(7), up = Pattern(13);
+  std::thread farWriter([&] { WriteAll(far, down); });
+  std::thread typist([&] { Send(up); });
+  std::string gotUp = ReadCount(far, up.size(), 30000);
+  std::string gotDown = PortFixture::ReceiveCount(down.size(), 30000);
+  farWriter.join();
+  typist.join();
+  EXPECT_EQ(FirstDifference(gotUp, up), std::string::npos) << gotUp.size() << " bytes reached the far side";
+  EXPECT_EQ(FirstDifference(gotDown, down), std::string::npos) << gotDown.size() << " bytes reached the port";
+
+  PortReaderSuspend();
+  std::string toProgram;
+  int result = PortWithLineHandle([&](int fd) {
+    WriteAll(far, "to the program");
+    toProgram = ReadCount(fd, 14);
+    EXPECT_TRUE(LineWrite(fd, reinterpret_cast<const uint8_t*>("from the program"), 16, nullptr));
+    return 7;
+  });
+  PortReaderResume();
+  EXPECT_EQ(result, 7);
+  EXPECT_EQ(toProgram, "to the program");
+  EXPECT_EQ(ReadCount(far, 16), "from the program");
+  EXPECT_EQ(PortQueued(), 0);
+
+  WriteAll(far, "last words");
+  listener.CloseClient();
+  EXPECT_EQ(ReceiveUntil("NO CARRIER\r\n"), "last words\r\nNO CARRIER\r\n");
+  EXPECT_EQ(PortModemStatus(), kNoCarrier);
 }
 
 TEST_F(VirtualModemTest, DialOutcomes) {
