@@ -5,8 +5,9 @@
 //             driver (Port 9 on the socket; COM1 on the pty's slave, as a
 //             serial line, with sz on the master)
 //   upload    ZmodemSendFile through the port driver -> rz on the far end
-//   baseline  sz -> rz over a socketpair, or sz on a pty slave and rz on its
-//             master, no krterm code involved
+//   baseline  sz -> rz over a socketpair, or over a pty pair both ways round
+//             (sz on the slave and rz on the master, and sz on the master
+//             and rz on the slave), no krterm code involved
 //   batch     200 files of 4 KiB, one ZmodemSendFile call each -> rz over the
 //             socket (the cost of the pauses between frames, not of the data)
 // (On the pty pair krterm is on the slave side, as on a serial line; sz on
@@ -18,7 +19,9 @@
 // master side of: krterm on the master, the peer on the slave.
 // and each received copy is compared with the source.  CPU time counts both
 // ends: this process (all its threads) plus the peer program, or both peer
-// programs for the baseline.
+// programs for the baseline.  On the pty pair each path is held against the
+// baseline with its sender on the same side: a terminal's two sides do not
+// cost the same (reading the slave goes through the line discipline).
 //
 // Usage: zmodem_bench [MiB] [--runs N] [--only download|upload|baseline|batch]
 //                     [--channel socket|pty|ssh]
@@ -311,7 +314,8 @@ class Bench {
     return f;
   }
 
-  Figures Baseline(Channel channel) {
+  // sz -> rz; on the pty pair sz is on the slave unless `senderOnMaster`.
+  Figures Baseline(Channel channel, bool senderOnMaster = false) {
     std::string target = Fresh("base");
     Figures f;
     int sv[2];
@@ -319,12 +323,9 @@ class Bench {
     if (channel == Channel::Socket) {
       if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) Fail("socketpair failed");
     } else {
-      // sz on the slave, rz on the master: rz's flush of its own input at
-      // the end then cannot race sz's closing "OO" (which, with rz on the
-      // slave, it can drop, leaving rz to wait out three 10 s time-outs).
       pty = std::make_unique<PtyPair>();
-      sv[0] = pty->slave();
-      sv[1] = pty->master();
+      sv[0] = senderOnMaster ? pty->master() : pty->slave();
+      sv[1] = senderOnMaster ? pty->slave() : pty->master();
     }
     auto t0 = Clock::now();
     Peer sz("sz (baseline)", sv[0], dir_.File("src"), {kSz, "-q", kFileName});
@@ -412,7 +413,7 @@ void Measure(size_t mebibytes, int runs, const std::string& only, const std::str
   Bench bench(mebibytes << 20);
   constexpr Channel kChannels[] = {Channel::Socket, Channel::Pty, Channel::Ssh};
   struct PerChannel {
-    std::vector<Figures> down, up, base;
+    std::vector<Figures> down, up, base, baseFromMaster;
   } per[3];
   std::vector<Figures> batch;
   auto wanted = [&only](const char* path) { return only.empty() || only == path; };
@@ -421,7 +422,7 @@ void Measure(size_t mebibytes, int runs, const std::string& only, const std::str
       Channel channel = kChannels[c];
       if (!channelOnly.empty() && channelOnly != ChannelName(channel)) continue;
       if (channel == Channel::Ssh) {
-        // Its baseline is the pty pair's: sz and rz on the two sides of one.
+        // Its baselines are the pty pair's: sz and rz on the two sides of one.
         if (wanted("download")) per[c].down.push_back(bench.DownloadSsh());
         if (wanted("upload")) per[c].up.push_back(bench.UploadSsh());
         continue;
@@ -429,6 +430,7 @@ void Measure(size_t mebibytes, int runs, const std::string& only, const std::str
       if (wanted("download")) per[c].down.push_back(bench.Download(channel));
       if (wanted("upload")) per[c].up.push_back(bench.Upload(channel));
       if (wanted("baseline")) per[c].base.push_back(bench.Baseline(channel));
+      if (wanted("baseline") && channel == Channel::Pty) per[c].baseFromMaster.push_back(bench.Baseline(channel, true));
     }
     if (wanted("batch") && (channelOnly.empty() || channelOnly == "socket")) batch.push_back(bench.UploadBatch());
   }
@@ -445,11 +447,15 @@ void Measure(size_t mebibytes, int runs, const std::string& only, const std::str
       const char* name;
       const std::vector<Figures>* runs;
     };
-    static const char* const kNames[3][3] = {
-        {"download  sz -> krterm (Port 9)", "upload    krterm (Port 9) -> rz", "baseline  sz -> rz (socketpair)"},
-        {"download  sz -> krterm (pty COM1)", "upload    krterm (pty COM1) -> rz", "baseline  sz -> rz (pty pair)"},
-        {"download  sz -> krterm (ssh call)", "upload    krterm (ssh call) -> rz", ""}};
-    const Row rows[] = {{kNames[c][0], &p.down}, {kNames[c][1], &p.up}, {kNames[c][2], &p.base}};
+    static const char* const kNames[3][4] = {
+        {"download  sz -> krterm (Port 9)", "upload    krterm (Port 9) -> rz", "baseline  sz -> rz (socketpair)", ""},
+        {"download  sz -> krterm (pty COM1)", "upload    krterm (pty COM1) -> rz", "baseline  sz slave -> rz master",
+         "baseline  sz master -> rz slave"},
+        {"download  sz -> krterm (ssh call)", "upload    krterm (ssh call) -> rz", "", ""}};
+    const Row rows[] = {{kNames[c][0], &p.down},
+                        {kNames[c][1], &p.up},
+                        {kNames[c][2], &p.base},
+                        {kNames[c][3], &p.baseFromMaster}};
     for (const Row& row : rows) {
       if (row.runs->empty()) continue;
       Summary s = Summarise(*row.runs);
@@ -466,16 +472,22 @@ void Measure(size_t mebibytes, int runs, const std::string& only, const std::str
   }
   for (int c = 0; c < 3; ++c) {
     const PerChannel& p = per[c];
-    // The ssh call is held against the pty pair's baseline.
+    // The ssh call is held against the pty pair's baselines.  On the pair,
+    // the sender's side picks the baseline: the pty COM1 download's sz and
+    // the ssh upload's krterm send from the master.
     const PerChannel& base = kChannels[c] == Channel::Ssh ? per[1] : p;
-    if (base.base.empty()) continue;
-    Summary b = Summarise(base.base);
     for (const std::vector<Figures>* ours : {&p.down, &p.up}) {
       if (ours->empty()) continue;
+      bool senderOnMaster = (kChannels[c] == Channel::Pty && ours == &p.down) ||
+                            (kChannels[c] == Channel::Ssh && ours == &p.up);
+      const std::vector<Figures>& baseRuns = senderOnMaster ? base.baseFromMaster : base.base;
+      if (baseRuns.empty()) continue;
+      Summary b = Summarise(baseRuns);
       Summary s = Summarise(*ours);
-      std::printf("%-8s %-6s vs baseline: throughput %.2fx, CPU per MiB %.2fx\n",
-                  ours == &p.down ? "download" : "upload", ChannelName(kChannels[c]), b.wall / s.wall,
-                  s.cpu / b.cpu);
+      std::printf("%-8s %-6s vs baseline%s: throughput %.2fx, CPU per MiB %.2fx\n",
+                  ours == &p.down ? "download" : "upload", ChannelName(kChannels[c]),
+                  kChannels[c] == Channel::Socket ? "" : senderOnMaster ? " (sender on master)" : " (sender on slave) ",
+                  b.wall / s.wall, s.cpu / b.cpu);
     }
   }
 }
