@@ -34,6 +34,7 @@ struct VirtualModem::Shared {
   std::atomic<int32_t> speed{0};
   std::atomic<bool> carrier{false};
   std::atomic<bool> utf8{false};  // the call's line character set is UTF-8
+  std::atomic<bool> terminalCall{false};  // the call is an ssh client's pseudo-terminal
   std::atomic<bool> dtr{true};
   std::atomic<bool> stop{false};
   WakePipe wake;
@@ -548,6 +549,7 @@ void ModemLine::Connected(int fd) {
   }
   mode_ = Mode::Online;
   shared_.utf8 = dialUtf8_;  // before CONNECT, so the call's first bytes are read with it
+  shared_.terminalCall = sshPid_ >= 0;
   shared_.carrier = true;
   Say(HayesResult::Connect);
   EscapeStart();
@@ -571,6 +573,7 @@ void ModemLine::DropCall() {
   telnet_.reset();
   shared_.carrier = false;
   shared_.utf8 = false;
+  shared_.terminalCall = false;
   mode_ = Mode::Command;
 }
 
@@ -768,6 +771,7 @@ void VirtualModem::SetSpeed(int32_t bitsPerSecond) { shared_->speed = bitsPerSec
 int32_t VirtualModem::Speed() const { return shared_->speed; }
 bool VirtualModem::Carrier() const { return shared_->carrier; }
 bool VirtualModem::LineUtf8() const { return shared_->utf8; }
+bool VirtualModem::TerminalCall() const { return shared_->terminalCall; }
 
 int VirtualModem::Read(int lineFd, uint8_t* buffer, int max) {
   Shared& s = *shared_;

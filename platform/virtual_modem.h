@@ -91,6 +91,9 @@ class VirtualModem {
   // Whether the call up now has UTF-8 as its line character set (see the
   // dial strings in platform/hayes_commands.h); false without a call.
   bool LineUtf8() const;
+  // Whether the call up now runs on a pseudo-terminal (an ssh call) rather
+  // than a socket; false without a call.
+  bool TerminalCall() const;
 
   // Received bytes for the port driver, whose end of the socket pair is
   // lineFd: from the lent connection while there is one (after whatever the

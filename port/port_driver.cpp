@@ -227,6 +227,14 @@ bool PortLineUtf8() {
   return gPort.modem && gPort.modem->LineUtf8();
 }
 
+size_t PortStreamBytes() {
+  constexpr size_t kTerminal = 4096, kSocket = 16384;
+  if (gPort.pipeMode) return kSocket;
+  SharedLock lock(gPort.deviceMutex);
+  if (gPort.modem) return gPort.modem->TerminalCall() ? kTerminal : kSocket;
+  return kTerminal;
+}
+
 int PortSaveState(int port) {
   if (port >= 9) return 0;
   bool ok = WithPortDescriptor(port, [](int fd) { return SerialSaveState(fd, &gPort.saved); });

@@ -33,6 +33,12 @@ bool PortPipeMode();
 // "utf8:" first, or a virtual modem call that is UTF-8 (platform/virtual_modem.h).
 // Everything else is code page 437, the display's own.
 bool PortLineUtf8();
+// How many bytes a transfer gathers before it writes them.  A terminal
+// device (a serial port, an ssh call's pseudo-terminal) holds only a few KiB
+// on its way to the reader, so a large write goes out in pieces, each
+// after the far side's reader has run dry: it gets 4 KiB at a time.  A
+// socket takes large writes at once and gets 16 KiB.
+size_t PortStreamBytes();
 int PortSaveState(int port);      // 0 ok, 1 failure
 int PortRestoreState(int port);
 

@@ -22,7 +22,9 @@ int PortLink::Fill() {
 }
 
 // The transfer's thread reads the device itself while the link is open.
-PortLink::PortLink(TransferEvents* events) : ByteLink(events) { PortDirectReadsBegin(); }
+PortLink::PortLink(TransferEvents* events) : ByteLink(events), streamBytes_(PortStreamBytes()) {
+  PortDirectReadsBegin();
+}
 
 PortLink::~PortLink() {
   Drain();
@@ -75,7 +77,7 @@ void PortLink::Write(const uint8_t* data, int length) {
 void PortLink::WriteStreamed(const uint8_t* data, int length) {
   if (length <= 0) return;
   waiting_.insert(waiting_.end(), data, data + length);
-  if (waiting_.size() >= kStreamBytes) Drain();
+  if (waiting_.size() >= streamBytes_) Drain();
 }
 
 void PortLink::Pause(int ms) {

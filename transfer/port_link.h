@@ -38,8 +38,9 @@ class PortLink : public ByteLink {
   void Drain();
   static constexpr int kBufferBytes = 32768;
   std::vector<uint8_t> buffer_ = std::vector<uint8_t>(kBufferBytes);
-  // Streamed writes go out together once this many bytes wait.
-  static constexpr size_t kStreamBytes = 16384;
+  // Streamed writes go out together once this many bytes wait (a size
+  // that suits the line, see PortStreamBytes).
+  size_t streamBytes_;
   std::vector<uint8_t> waiting_;
   bool closing_ = false;
 };
