@@ -235,6 +235,10 @@ size_t PortStreamBytes() {
   return kTerminal;
 }
 
+bool PortSerialLine() {
+  return WithSerial([](int) {});
+}
+
 int PortSaveState(int port) {
   if (port >= 9) return 0;
   bool ok = WithPortDescriptor(port, [](int fd) { return SerialSaveState(fd, &gPort.saved); });

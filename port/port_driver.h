@@ -39,6 +39,9 @@ bool PortLineUtf8();
 // after the far side's reader has run dry: it gets 4 KiB at a time.  A
 // socket takes large writes at once and gets 16 KiB.
 size_t PortStreamBytes();
+// Whether the line is a serial device (COMn on a terminal device, not the
+// virtual modem): its output can still be flushed after it was written.
+bool PortSerialLine();
 int PortSaveState(int port);      // 0 ok, 1 failure
 int PortRestoreState(int port);
 

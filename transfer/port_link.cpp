@@ -6,14 +6,12 @@
 // given back to the receive queue for the terminal.
 #include "transfer/port_link.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 
 #include "platform/clock.h"
 #include "port/port_driver.h"
-#include "port/port_line_handle.h"
 
 int PortLink::Fill() {
   int n = PortReadBlock(buffer_.data(), kBufferBytes);
@@ -101,7 +99,7 @@ void PortLink::AwaitInput(int ms) {
 // the bytes are already beyond the flush's reach.
 void PortLink::LetOutputLeave(int ms) {
   Drain();
-  if (PortWithLineHandle([](int fd) { return isatty(fd) ? 1 : 0; }) == 1) SleepMs(ms);
+  if (PortSerialLine()) SleepMs(ms);
 }
 
 bool PortLink::MoreWaiting() { return PortAvailable() > 0; }
